@@ -1,0 +1,39 @@
+#pragma once
+// The automation channel shared by every box, dialog and automatable form:
+//   TELLWICK_DIALOG_LOG=FILE      each one appends one JSON line with kind, caption, text, icon,
+//                                 buttons (captions without "&"), default and answer;
+//   TELLWICK_DIALOG_ANSWERS=FILE  each one takes the next line of FILE as its answer instead of
+//                                 waiting for a person; when the lines run out, it takes its
+//                                 default answer (and logs it).
+// Toolkit-free: dialogs.cpp and the programs' automatable forms call it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct DialogRecord {
+    std::string kind;     // "message", "open", "save" or "form"
+    std::string caption;
+    std::string text;
+    std::string icon;     // "information", "question", "warning", "error" or ""
+    std::vector<std::string> buttons;  // captions without "&"
+    std::string defaultAnswer;         // a button caption, or a path, or "" (cancel)
+};
+
+// True when TELLWICK_DIALOG_ANSWERS is set: dialogs must not wait for a person.
+bool DialogsAutomated();
+
+// The next answer line, or nullopt when the lines have run out (or answers are not automated).
+// The read position is kept in the process and in FILE's side file, so that consecutive
+// processes of one test consume consecutive lines.
+std::optional<std::string> NextDialogAnswer();
+
+// Appends the record with its answer to TELLWICK_DIALOG_LOG, when set.
+void LogDialog(const DialogRecord& record, const std::string& answer);
+
+// Removes "&" access-key markers from a caption ("&Yes" -> "Yes", "&&" -> "&").
+std::string StripAccelerator(const std::string& caption);
+
+}  // namespace plat
