@@ -1,0 +1,47 @@
+// The writers' lock file, held with flock(2).
+
+#include "writer_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Product.h"
+#include "platform/prefix.h"
+
+namespace tellwick_impl {
+
+WriterLock::~WriterLock() {
+    if (fd_ >= 0 && ownerPid_ == getpid()) close(fd_);
+}
+
+tellwick_status WriterLock::Acquire() {
+    if (fd_ >= 0 && ownerPid_ != getpid()) fd_ = -1;  // the parent's descriptor: leave it be
+    if (fd_ < 0) {
+        path_ = plat::PrefixDir() + "/" + product::kMappingName + ".lock";
+        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            return Fail(TELLWICK_LOCK, "Cannot open the writers' lock file " + path_ + ": " +
+                                           std::strerror(errno) + "; check the prefix folder");
+        }
+        ownerPid_ = getpid();
+    }
+    int rc;
+    do {
+        rc = flock(fd_, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        return Fail(TELLWICK_LOCK,
+                    "Cannot lock the writers' lock file " + path_ + ": " + std::strerror(errno));
+    }
+    return TELLWICK_OK;
+}
+
+void WriterLock::Release() {
+    if (fd_ >= 0) flock(fd_, LOCK_UN);
+}
+
+}  // namespace tellwick_impl
