@@ -140,6 +140,84 @@ inline RunResult Run(const std::vector<std::string>& argv,
     return r;
 }
 
+// A program running in the background for the length of a test: its standard input and output
+// are pipes; it is killed when the object dies, if still running.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& argv,
+                   const std::map<std::string, std::string>& env = {}) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+        signal(SIGPIPE, SIG_IGN);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0), dup2(out[1], 1);
+            for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        in_ = in[1], out_ = out[0];
+    }
+    ~Child() {
+        if (pid_ > 0) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
+        CloseStdin();
+        close(out_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void CloseStdin() {
+        if (in_ >= 0) close(in_), in_ = -1;
+    }
+    // The next line of its standard output without the newline; "" at its end or after timeoutMs.
+    std::string ReadLine(int timeoutMs = 20000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (auto nl = buf_.find('\n'); nl != std::string::npos) {
+                std::string line = buf_.substr(0, nl);
+                buf_.erase(0, nl + 1);
+                return line;
+            }
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               deadline - std::chrono::steady_clock::now())
+                               .count());
+            pollfd p{out_, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, left) <= 0) return "";
+            char chunk[4096];
+            ssize_t n = read(out_, chunk, sizeof chunk);
+            if (n <= 0) return "";
+            buf_.append(chunk, size_t(n));
+        }
+    }
+    // Its exit code once it ends; -1 when a signal ended it or it runs past timeoutMs (then it
+    // is killed).
+    int Wait(int timeoutMs = 20000) {
+        if (pid_ < 0) return exitCode_;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL), waitpid(pid_, &status, 0), pid_ = -1;
+                return exitCode_ = -1;
+            }
+            usleep(10000);
+        }
+        pid_ = -1;
+        return exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    int exitCode_ = -1;
+    std::string buf_;
+};
+
 // Path of a built program.
 inline std::string BinPath(const std::string& name) { return std::string(TELLWICK_BIN_DIR) + "/" + name; }
 

@@ -33,4 +33,8 @@ bool UnmapViewOfFile(void* view);
 // Stands in for CloseHandle on a mapping handle.
 bool CloseHandle(HANDLE h);
 
+// The system-wide object name that a mapping name stands for in the present prefix (a name in
+// /dev/shm; for diagnostics and tests).
+std::string MappingObjectName(const std::string& name);
+
 }  // namespace plat
