@@ -7,6 +7,7 @@
 //                                 default answer (and logs it).
 // Toolkit-free: dialogs.cpp and the programs' automatable forms call it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,10 @@
 namespace plat {
 
 struct DialogRecord {
-    std::string kind;     // "message", "open", "save" or "form"
+    std::string kind;  // "message", "open", "save" or "form"
     std::string caption;
     std::string text;
-    std::string icon;     // "information", "question", "warning", "error" or ""
+    std::string icon;                  // "information", "question", "warning", "error" or ""
     std::vector<std::string> buttons;  // captions without "&"
     std::string defaultAnswer;         // a button caption, or a path, or "" (cancel)
 };
@@ -30,8 +31,20 @@ bool DialogsAutomated();
 // processes of one test consume consecutive lines.
 std::optional<std::string> NextDialogAnswer();
 
-// Appends the record with its answer to TELLWICK_DIALOG_LOG, when set.
+// Appends the record with its answer to TELLWICK_DIALOG_LOG, when set: one line
+//   {"kind":"message","caption":"...","text":"...","icon":"error","buttons":["OK","Cancel"],
+//    "default":"OK","answer":"Cancel"}
+// in this field order. Strings are JSON-escaped (\n, \r, \t, \", \\, \u00XX for the other control
+// characters); UTF-8 passes through, a byte that is not valid UTF-8 becomes \ufffd.
 void LogDialog(const DialogRecord& record, const std::string& answer);
+
+// The choice of an automated box or form with buttons: takes the next answer line and returns
+// the index in record.buttons of the button it names (surrounding blanks, "&" markers and letter
+// case ignored). When the lines have run out, or the line names no button, the button whose
+// caption is record.defaultAnswer is taken (the first when none matches), and a line that named
+// no button is reported on standard error. Logs the record with the caption chosen.
+// record.buttons must not be empty.
+std::size_t ChooseAutomatedButton(const DialogRecord& record);
 
 // Removes "&" access-key markers from a caption ("&Yes" -> "Yes", "&&" -> "&").
 std::string StripAccelerator(const std::string& caption);

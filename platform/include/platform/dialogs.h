@@ -27,16 +27,21 @@ constexpr int IDNO = 7;
 
 // Stands in for MessageBoxA: a modal box with caption, text, icon, buttons and default button
 // from type. Returns the IDxxx of the button chosen. Logged as kind "message".
-int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
-               unsigned type);
+int MessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned type);
+
+// Automated answers are the button captions "OK", "Cancel", "Yes" and "No"; a line that names
+// no button of the box gives the default button, as an exhausted answer file does.
 
 // The application's standard error box: errorText followed by ".", the application's display
 // name (its title) as caption, the error icon and one OK button.
 void ShowStandardError(QWidget* parent, const std::string& errorText);
 
-// The class library's open and save dialogs. Filter in the class library's form,
-// "Text (*.txt)|*.txt|All (*.*)|*.*"; FilterIndex is 1-based. The last confirmed name and filter
-// entry are proposed again at the next Execute.
+// The class library's open and save dialogs. Logged as kind "open" or "save" with the title as
+// caption, the proposed file name as text, buttons "Open"/"Save" and "Cancel", default "" (the
+// cancel answer) and the confirmed full path as answer ("" when cancelled). When automated, the
+// answer line is the full path; an empty line or no line left cancels. Filter in the class
+// library's form, "Text (*.txt)|*.txt|All (*.*)|*.*"; FilterIndex is 1-based. The last confirmed
+// name and filter entry are proposed again at the next Execute.
 class FileDialog {
 public:
     enum class Kind { Open, Save };
@@ -49,6 +54,7 @@ public:
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string name) { fileName_ = std::move(name); }
     int FilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int index) { filterIndex_ = index; }
     const std::string& Title() const { return title_; }
 
 private:
