@@ -111,7 +111,10 @@ bool Hive::Configure(LONG* rc) {
         }
         hasSchema_ = probe.Int(0) > 0;
     }  // the probe must end before the journal mode can change
-    if (sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // In WAL mode NORMAL still keeps every commit through a crash of any process; only a
+    // crash of the whole system may lose the last commits, never the file's consistency.
+    if (sqlite3_exec(db_, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
         *rc = Fail(ERROR_BADDB, FailureText("configuring"));
         return false;
     }

@@ -70,6 +70,13 @@ bool HasChildren(Hive& hive, std::int64_t id) {
     return find.Step() == SQLITE_ROW;
 }
 
+// The key at names below start; 0 when it or a key on its way is missing.
+std::int64_t FindPath(Hive& hive, std::int64_t start, const std::vector<std::string>& names) {
+    std::int64_t id = KeyExists(hive, start) ? start : 0;
+    for (size_t i = 0; i < names.size() && id != 0; ++i) id = FindChild(hive, id, names[i]);
+    return id;
+}
+
 HKEY NewHandle(std::unique_ptr<Hive> hive, HiveId id, std::int64_t keyId, REGSAM access,
                std::string path) {
     HKEY key = new RegKey{id, keyId, access, false, std::move(path), std::move(hive)};
@@ -136,12 +143,8 @@ LONG RegOpenKeyEx(HKEY root, const std::string& subKey, DWORD /*options*/, REGSA
         return Fail(ERROR_ACCESS_DENIED, "registry file " + hive->path() +
                                              " is read-only (no write bit): cannot open key " +
                                              path + " for writing");
-    std::int64_t id = root->keyId;
-    if (!KeyExists(*hive, id)) return NotFound("key " + root->path);
-    for (const std::string& name : names) {
-        id = FindChild(*hive, id, name);
-        if (id == 0) return NotFound("key " + path);
-    }
+    std::int64_t id = FindPath(*hive, root->keyId, names);
+    if (id == 0) return NotFound("key " + path);
     *result = NewHandle(std::move(hive), root->hiveId, id, access, path);
     return Succeed();
 }
@@ -159,6 +162,13 @@ LONG RegCreateKeyEx(HKEY root, const std::string& subKey, const std::string& key
     std::unique_ptr<Hive> hive = Hive::Open(root->hiveId, &rc);
     if (!hive) return rc;
     if (hive->readOnly()) return Denied(root, *hive, "create or open key " + path);
+    // An existing key is opened without taking the hive's write lock.
+    std::int64_t found = FindPath(*hive, root->keyId, names);
+    if (found != 0) {
+        if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+        *result = NewHandle(std::move(hive), root->hiveId, found, access, path);
+        return Succeed();
+    }
     WriteTransaction tx(*hive);
     if (!tx.began()) return Fail(ERROR_ACCESS_DENIED, hive->FailureText("starting a write"));
     std::int64_t id = root->keyId;
@@ -193,8 +203,7 @@ LONG RegDeleteKey(HKEY key, const std::string& subKey) {
     if (hive->readOnly()) return Denied(key, *hive, "delete key " + path);
     WriteTransaction tx(*hive);
     if (!tx.began()) return Fail(ERROR_ACCESS_DENIED, hive->FailureText("starting a write"));
-    std::int64_t id = KeyExists(*hive, key->keyId) ? key->keyId : 0;
-    for (size_t i = 0; i < names.size() && id != 0; ++i) id = FindChild(*hive, id, names[i]);
+    std::int64_t id = FindPath(*hive, key->keyId, names);
     if (id == 0) return NotFound("key " + path);
     if (HasChildren(*hive, id))
         return Fail(ERROR_KEY_HAS_CHILDREN, "key " + path + " has subkeys; delete them first");
