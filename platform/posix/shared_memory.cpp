@@ -85,9 +85,10 @@ private:
 };
 
 Holder::~Holder() {
+    // Without its lock file the prefix is gone, and nobody can open the object through it.
     PrefixLock lock(lockPath);
     // Upgrading our shared lock succeeds only when no other descriptor holds the object.
-    if (lock.ok() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::shm_unlink(shmName.c_str());
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::shm_unlink(shmName.c_str());
     ::close(fd);
 }
 

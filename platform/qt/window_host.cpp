@@ -37,6 +37,7 @@ struct Connection {
     QTimer* timer = nullptr;
     char frame[sizeof(Request)] = {};
     std::size_t have = 0;
+    std::uint64_t serial = 0;
 };
 
 void SendReply(int fd, std::int64_t result) {
@@ -70,6 +71,7 @@ struct WindowHost::Impl {
     int lockFd = -1, listenFd = -1;
     QSocketNotifier* listenNotifier = nullptr;
     bool sessionConnected = false;
+    std::uint64_t serials = 0;
     std::map<Connection*, std::unique_ptr<Connection>> connections;
 
     void Accept();
@@ -87,7 +89,7 @@ void WindowHost::Impl::Accept() {
             if (errno == EINTR) continue;
             return;  // EAGAIN: all taken; anything else is retried by the next notification
         }
-        if (!PeerIsSameUser(fd) || connections.size() >= kMaxPending) {
+        if (!PeerIsSameUser(fd)) {
             ::close(fd);
             continue;
         }
@@ -103,9 +105,17 @@ void WindowHost::Impl::Accept() {
         connections[c] = std::move(conn);
         // A client writes its frame right after connecting, so it is usually here already;
         // reading it now handles one client's messages in the order it sent them.
+        c->serial = ++serials;
+        std::uint64_t serial = c->serial;
         QPointer<WindowHost> alive(q);
         Read(c);
         if (!alive) return;  // a handler destroyed the host
+        // Too many peers still owing their frame: this one, which did not send at once, goes.
+        // (c may be gone by now, and its address reused by a newer connection.)
+        auto it = connections.find(c);
+        if (connections.size() > kMaxPending && it != connections.end() &&
+            it->second->serial == serial)
+            Release(c, false);
     }
 }
 

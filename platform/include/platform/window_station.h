@@ -15,7 +15,7 @@ constexpr std::uint32_t WM_CLOSE = 16;
 constexpr std::uint32_t WM_QUERYENDSESSION = 17;
 constexpr std::uint32_t WM_USER = 1024;
 
-// A window of some process, as found by FindWindow. Empty id: no window.
+// A window of some process, as found by FindWindow: the path of its socket. Empty id: no window.
 struct WindowId {
     std::string id;
     explicit operator bool() const { return !id.empty(); }
@@ -28,9 +28,9 @@ std::optional<WindowId> FindWindow(const std::string& className, const std::stri
 // Outcome of a send or post.
 enum class SendStatus {
     Ok,
-    NoWindow,   // the window's process is gone or its socket refuses
-    Timeout,    // the handler did not answer within the time allowed
-    Failed,     // any other failure; see SendOutcome::error
+    NoWindow,  // the window's process is gone or its socket refuses
+    Timeout,   // the handler did not answer within the time allowed
+    Failed,    // any other failure; see SendOutcome::error
 };
 struct SendOutcome {
     SendStatus status = SendStatus::Failed;

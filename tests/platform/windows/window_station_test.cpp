@@ -142,6 +142,16 @@ TEST_F(WindowStation, BringWindowToTopActivatesTheOwnersWindow) {
     EXPECT_EQ(AwaitResult(kIsActive, 1), 1);
 }
 
+TEST_F(WindowStation, WorksInAPrefixWhosePathIsTooLongForASocketAddress) {
+    std::string deep = prefix.path() + "/" + std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    ScopedEnv env("TELLWICK_PREFIX", deep);
+    Start();
+    EXPECT_GT(id.id.size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_TRUE(plat::FindWindow(kClass, kCaption));
+    EXPECT_EQ(Result(kAdd, 1, 2), 3);
+}
+
 TEST_F(WindowStation, AKilledOwnerFailsTheNextSendAndItsEntryIsRemoved) {
     Start();
     ASSERT_EQ(Result(kAdd, 1, 1), 2);
@@ -172,6 +182,10 @@ struct CloseCase {
     const char* name;
     int signal;  // 0: a WM_CLOSE send
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CloseRequest : public WindowStation, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -294,6 +308,11 @@ TEST_F(WindowStation, MalformedInputClosesThatConnectionOnly) {
     EXPECT_TRUE(refused) << "the owner kept reading an endless stream";
     close(flood);
     EXPECT_EQ(Result(kAdd, 20, 22), 42);
+    // A crowd of silent peers does not keep out a client that speaks.
+    std::vector<int> crowd;
+    for (int i = 0; i < 100; ++i) crowd.push_back(RawConnect(id.id));
+    EXPECT_EQ(Result(kAdd, 5, 5), 10);
+    for (int fd : crowd) close(fd);
     // The silent peer is dropped after the read timeout, not kept forever.
     EXPECT_TRUE(ClosedByOwner(silent));
     close(silent);
