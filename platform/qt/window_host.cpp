@@ -102,11 +102,11 @@ void WindowHost::Impl::Accept() {
         QObject::connect(c->notifier, &QSocketNotifier::activated, q, [this, c] { Read(c); });
         QObject::connect(c->timer, &QTimer::timeout, q, [this, c] { Release(c, false); });
         c->timer->start(kReadTimeoutMs);
+        c->serial = ++serials;
+        std::uint64_t serial = c->serial;
         connections[c] = std::move(conn);
         // A client writes its frame right after connecting, so it is usually here already;
         // reading it now handles one client's messages in the order it sent them.
-        c->serial = ++serials;
-        std::uint64_t serial = c->serial;
         QPointer<WindowHost> alive(q);
         Read(c);
         if (!alive) return;  // a handler destroyed the host

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <cstring>
@@ -79,6 +80,19 @@ TEST_F(WindowStation, FindsOnlyTheWindowWhoseClassAndCaptionBothMatch) {
         {"an empty caption", kClass, ""},
     };
     for (auto& c : misses) EXPECT_FALSE(plat::FindWindow(c.className, c.caption)) << c.what;
+}
+
+TEST_F(WindowStation, AStationFolderOthersCouldReachIsNotUsed) {
+    Start();
+    std::string dir = plat::WindowStationDir();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_FALSE(plat::FindWindow(kClass, kCaption)) << "another user could forge this entry";
+    auto second =
+        testing_support::Run({BinPath("window_owner"), kClass, "second", "--quit-early", "0"});
+    EXPECT_EQ(second.exitCode, 3) << "registering in an open folder must fail";
+    EXPECT_NE(second.err.find("0700"), std::string::npos) << second.err;
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+    EXPECT_TRUE(plat::FindWindow(kClass, kCaption));
 }
 
 TEST_F(WindowStation, SendAnswersWithTheHandlersSixtyFourBitResult) {
