@@ -108,7 +108,7 @@ TEST_F(WindowStation, SendAnswersWithTheHandlersSixtyFourBitResult) {
 TEST_F(WindowStation, PostsAreHandledInOrderWithoutWaiting) {
     Start();
     // The owner is busy for a while; posts still return at once (a send would wait).
-    ASSERT_EQ(plat::PostMessage(id, kBusy, 1500, 0).status, plat::SendStatus::Ok);
+    ASSERT_EQ(plat::PostMessage(id, kBusy, 3000, 0).status, plat::SendStatus::Ok);
     for (int digit = 1; digit <= 5; ++digit) {
         auto out = plat::PostMessage(id, kRecord, std::uint64_t(digit), 0);
         ASSERT_EQ(out.status, plat::SendStatus::Ok) << out.error;
