@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Tellwick needs, when missing.
-# Idempotent: does nothing when all are present. Uses sudo only when not root.
+# Idempotent: does nothing when all are present (packages and the test locales). Uses sudo only when not root.
 set -euo pipefail
 
 packages=(
@@ -9,7 +9,13 @@ packages=(
     libsqlite3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core
+    locales
 )
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -17,15 +23,17 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The locale tests compare time formats of these locales; each is generated once.
+for loc in en_US de_DE fi_FI; do
+    if ! locale -a 2>/dev/null | grep -qix "${loc}\.utf-\?8"; then
+        echo "Generating locale ${loc}.UTF-8"
+        "${sudo[@]}" localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
+    fi
+done
