@@ -10,8 +10,8 @@
 // a process lets go of its last reference it tries an exclusive non-blocking lock: getting it
 // means nobody else holds the object, and it unlinks the name. Holders that died without closing
 // leave an object nobody holds; create and open treat such an object as gone (unlink it and, for
-// create, make a fresh zero-filled one), and create sweeps every unheld object of the prefix, so
-// repeated runs, killed ones included, never pile objects up. Create, open and the unlink decision
+// create, make a fresh zero-filled one), and create sweeps every unheld object, so repeated runs,
+// killed ones included, never pile objects up. Create, open and the unlink decision
 // run under an exclusive lock on the prefix's "shm.lock" file, so a new object is never seen
 // before it has its size and an object is never unlinked while another process is opening it.
 
@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -164,17 +165,31 @@ int OpenLive(const std::string& shmName) {
     return fd;
 }
 
-// Removes the prefix's objects that nobody holds. Call under the prefix lock.
-void SweepUnheld(const std::string& stem) {
+// True for "tw-<16 hex digits>-...", a name PrefixStem makes (stemSize: that part's length).
+bool OurObjectName(const std::string& n, std::size_t stemSize) {
+    if (n.size() < stemSize || n.compare(0, 3, "tw-") != 0 || n[stemSize - 1] != '-') return false;
+    for (std::size_t i = 3; i + 1 < stemSize; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+// Removes the objects that nobody holds: their holders died without closing them, and the
+// original would have destroyed them with the last one. Objects of other prefixes are removed
+// only once they have a size, because their creators size them under a lock of their own prefix
+// (after taking their hold). Call under the prefix lock.
+void SweepUnheld(const std::string& ownStem) {
     DIR* dir = ::opendir("/dev/shm");
     if (!dir) return;
-    std::string bare = stem.substr(1);
+    std::string own = ownStem.substr(1);
     while (dirent* e = ::readdir(dir)) {
         std::string n = e->d_name;
-        if (n.compare(0, bare.size(), bare) != 0) continue;
+        if (!OurObjectName(n, own.size())) continue;
+        bool ours = n.compare(0, own.size(), own) == 0;
         int fd = ::shm_open(("/" + n).c_str(), O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0) continue;
-        if (Unheld(fd)) ::shm_unlink(("/" + n).c_str());
+        if (fd < 0) continue;  // another user's, or gone meanwhile
+        struct stat st {};
+        if (Unheld(fd) && ::fstat(fd, &st) == 0 && (ours || st.st_size > 0))
+            ::shm_unlink(("/" + n).c_str());
         ::close(fd);
     }
     ::closedir(dir);
@@ -185,9 +200,10 @@ int CreateFresh(const std::string& shmName, std::uint32_t size) {
     int fd = Retry(
         [&] { return ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd < 0) return -1;
-    // ftruncate zero-fills; the shared lock marks us as a holder before anyone can open it.
-    if (Retry([&] { return ::ftruncate(fd, off_t(size)); }) != 0 ||
-        Retry([&] { return ::flock(fd, LOCK_SH); }) != 0) {
+    // The hold comes first, so a sweep never takes a sized object for a dead one; ftruncate
+    // zero-fills.
+    if (Retry([&] { return ::flock(fd, LOCK_SH); }) != 0 ||
+        Retry([&] { return ::ftruncate(fd, off_t(size)); }) != 0) {
         ::shm_unlink(shmName.c_str());
         ::close(fd);
         return -1;

@@ -7,7 +7,9 @@
 //   <id>.lock   held with an exclusive flock by the owner while it lives; a free lock means the
 //               owner died, and its files are removed by the next FindWindow
 //   <id>.sock   the owner's listening Unix stream socket
-//   <id>.win    the entry (EncodeEntry), replaced atomically by rename on a caption change
+//   <id>.win    the entry, replaced atomically by rename on a caption change: "window-entry 1\n"
+//               then the fields pid, class and caption, each "<name> <byte count>\n<bytes>\n",
+//               so that any caption bytes come back unchanged
 //
 // Wire format: one connection carries one request frame, in host byte order (both ends are on
 // one machine):
@@ -23,8 +25,9 @@
 //   0       4     magic "TWR1"
 //   4       4     zero
 //   8       8     result (signed)
-// and closes. Anything else (wrong magic, version or kind, a short frame, a peer of another user,
-// a peer silent past the read timeout) makes the owner close that connection without an answer.
+// and closes. Anything else (wrong magic, version or kind, a non-zero reserved field, a short
+// frame, a peer of another user, a peer silent past the read timeout) makes the owner close that
+// connection without an answer.
 
 #include <sys/types.h>
 
@@ -93,8 +96,7 @@ int ListenUnix(const std::string& path);
 // Takes the owner's exclusive lock on a new "<base>.lock"; the descriptor, or -1 with *error set.
 int HoldOwnerLock(const std::string& base, std::string* error);
 
-// Removes the files of every window whose owner has died (its lock is free). Returns the ids of
-// the live windows' entries ("<base>.win" paths).
+// Removes the files of every window whose owner has died (its lock is free or gone).
 void RemoveDeadWindows(const std::string& dir);
 
 // True when the peer of a connected Unix socket runs as this user.

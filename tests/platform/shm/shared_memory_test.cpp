@@ -177,15 +177,18 @@ TEST(SharedMemory, RepeatedRunsLeaveNoObjectsBehind) {
 
 TEST(SharedMemory, AKilledHoldersObjectCountsAsGone) {
     ScopedPrefix prefix;
-    for (const char* next : {"open", "create", "create another"}) {
+    for (std::string next : {"open", "create", "create another name", "create in another prefix"}) {
         auto holder = Hold("Killed", 4096, "stale");
         kill(holder->pid(), SIGKILL);
         holder->Wait();
-        if (std::string(next) == "open") {
+        std::string killedObject = "/dev/shm" + plat::MappingObjectName("Killed");
+        if (next == "open") {
             EXPECT_FALSE(plat::OpenFileMapping("Killed")) << "nobody holds it any more";
         } else {
             // The original drops an object with its last holder; a create then starts afresh.
-            std::string name = std::string(next) == "create" ? "Killed" : "Other";
+            std::unique_ptr<ScopedPrefix> other;
+            if (next == "create in another prefix") other = std::make_unique<ScopedPrefix>();
+            std::string name = next == "create" ? "Killed" : "Other";
             plat::HANDLE h = plat::CreateFileMapping(name, 4096);
             ASSERT_TRUE(h);
             auto* v = static_cast<const char*>(plat::MapViewOfFile(h));
@@ -194,6 +197,7 @@ TEST(SharedMemory, AKilledHoldersObjectCountsAsGone) {
             plat::UnmapViewOfFile(const_cast<char*>(v));
             plat::CloseHandle(h);
         }
+        EXPECT_FALSE(std::filesystem::exists(killedObject)) << "after " << next;
         EXPECT_EQ(PrefixObjects(), 0) << "after " << next;
     }
 }
