@@ -26,7 +26,8 @@ public:
 };
 std::string ReadFileExclusive(const std::string& path, std::uint64_t maxBytes);
 
-// Creates path, or empties it, with an exclusive advisory lock, writes data and closes it.
+// Creates path, or empties it, with an exclusive advisory lock taken before emptying, writes data
+// and closes it.
 // Throws FileError "Cannot create file %s" when it cannot be created or replaced (read-only
 // file, missing folder, locked by another process); an existing file then keeps its content.
 // Throws FileError "Stream write error" when writing fails part way.
@@ -44,7 +45,10 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
 // Stands in for CopyFileA: copies bytes, mode and modification time. failIfExists as the
-// original. A half-written destination is removed.
+// original. Fails for a missing source, a source another process holds exclusively, and a
+// destination that is read-only, a folder, or held by another process. The copy replaces the
+// destination only when it is whole: after a failure no half-written file remains and an existing
+// destination is unchanged.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 // FileAge of the class library: the file's modification time as a signed 32-bit DOS date-time
@@ -55,7 +59,8 @@ std::int32_t FileAge(const std::string& path);
 bool CreateDirectory(const std::string& path);
 
 // Stands in for DeleteFileA. A file whose mode has no write bit at all is read-only: deleting it
-// fails, also for root.
+// fails, also for root. A file in use cannot be deleted either: one that another process holds
+// locked (see the exclusive opens above) or runs as its program. Folders are not deleted.
 bool DeleteFile(const std::string& path);
 
 // Read-only attribute: true when the file's mode has no write bit at all.
