@@ -27,8 +27,11 @@ struct DialogRecord {
 bool DialogsAutomated();
 
 // The next answer line, or nullopt when the lines have run out (or answers are not automated).
-// The read position is kept in the process and in FILE's side file, so that consecutive
-// processes of one test consume consecutive lines.
+// The read position is kept in the side file FILE + ".pos" under an flock (in the process alone
+// when that file cannot be made), so that consecutive and concurrent processes of one test
+// consume consecutive lines, each line once. Lines appended to FILE later are read on;
+// a FILE rewritten so that it no longer begins with the lines already taken starts again at its
+// first line. An answer line ending in CR LF loses the CR.
 std::optional<std::string> NextDialogAnswer();
 
 // Appends the record with its answer to TELLWICK_DIALOG_LOG, when set: one line

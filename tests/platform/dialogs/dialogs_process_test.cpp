@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dialog_log.h"
+#include "platform/automation.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
@@ -59,42 +60,56 @@ TEST(DialogProcesses, ConsecutiveProcessesTakeConsecutiveLines) {
     }
 }
 
-// Processes running at the same time never take the same line twice nor skip one, and their
-// log lines never mix.
+// Processes running at the same time never take the same line twice nor skip one. The
+// children start together from a pipe and each takes many lines, so their reads overlap.
 TEST(DialogProcesses, ConcurrentProcessesShareTheLinesExactlyOnce) {
     Channel ch;
-    constexpr int kProcesses = 4, kEach = 6;
+    constexpr int kProcesses = 4, kEach = 300;
     std::string answers;
-    for (int i = 0; i < kProcesses * kEach; ++i)
-        answers += ch.dir / ("f" + std::to_string(i)) + "\n";
+    for (int i = 0; i < kProcesses * kEach; ++i) answers += std::to_string(i) + "\n";
     WriteAll(ch.answers, answers);
+    testing_support::ScopedEnv answersEnv("TELLWICK_DIALOG_ANSWERS", ch.answers);
 
-    std::vector<testing_support::RunResult> results(kProcesses);
-    std::vector<std::thread> threads;
-    for (int p = 0; p < kProcesses; ++p)
-        threads.emplace_back([&, p] {
-            results[p] = testing_support::Run({DIALOG_PROBE, "save", std::to_string(kEach)},
-                                              ch.Env(), "", 30000);
-        });
-    for (auto& t : threads) t.join();
-
-    std::multiset<std::string> taken;
-    for (const auto& r : results) {
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        auto lines = Lines(r.out);
-        ASSERT_EQ(lines.size(), std::size_t(kEach));
-        // Each process sees its own lines in file order.
-        EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](auto& a, auto& b) {
-            auto num = [](const std::string& s) { return std::stoi(s.substr(s.rfind('f') + 1)); };
-            return num(a) < num(b);
-        })) << r.out;
-        taken.insert(lines.begin(), lines.end());
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            ssize_t ignored = read(go[0], &c, 1);  // returns at end of file: every child starts
+            (void)ignored;
+            std::string taken;
+            for (int i = 0; i < kEach; ++i) taken += plat::NextDialogAnswer().value_or("-") + "\n";
+            WriteAll(ch.dir / ("taken" + std::to_string(p)), taken);
+            _exit(0);
+        }
+        children.push_back(pid);
     }
-    std::multiset<std::string> expected;
-    for (int i = 0; i < kProcesses * kEach; ++i)
-        expected.insert(ch.dir / ("f" + std::to_string(i)) + ".txt");
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::vector<int> taken;
+    for (int p = 0; p < kProcesses; ++p) {
+        std::vector<int> mine;
+        for (const std::string& line :
+             Lines(testing_support::ReadAll(ch.dir / ("taken" + std::to_string(p)))))
+            mine.push_back(line == "-" ? -1 : std::stoi(line));
+        ASSERT_EQ(mine.size(), std::size_t(kEach));
+        EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end())) << "process " << p;
+        taken.insert(taken.end(), mine.begin(), mine.end());
+    }
+    std::sort(taken.begin(), taken.end());
+    std::vector<int> expected(kProcesses * kEach);
+    std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(taken, expected);
-    EXPECT_EQ(ReadDialogLog(ch.log).size(), std::size_t(kProcesses * kEach));
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ struct BoxCase {
     std::string loggedAnswer;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MessageBoxCases : public Automated, public ::testing::WithParamInterface<BoxCase> {};
 
 // Every box logs its caption, text, icon, buttons and default, and returns the answer's ID;
@@ -240,27 +244,30 @@ TEST(WithDefaultExtension, AppendsOnlyToNamesWithoutOne) {
         EXPECT_EQ(plat::WithDefaultExtension(c.path, c.ext), c.expected) << c.path << " " << c.ext;
 }
 
-// Runs check on the first modal dialog once it is shown; a dialog still open after five
-// seconds is rejected, so a failing test never hangs.
-void WhenModalShown(std::function<void(QWidget*)> check) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, started, check] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            check(w);
-        } else if (++*started > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal dialog appeared";
-        }
-    });
-    QTimer::singleShot(5000, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-    });
-    timer->start(10);
-}
+// While it lives, runs check on the first modal dialog shown. A dialog that check leaves open (a
+// failed assertion) is closed, so a failing test never hangs.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QWidget*)> check) : check_(std::move(check)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(10);
+    }
+    ~ModalDriver() { EXPECT_TRUE(handled_) << "no modal dialog appeared"; }
+
+private:
+    void Tick() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        timer_.stop();
+        handled_ = true;
+        check_(w);
+        if (w->isVisible()) w->close();
+    }
+
+    std::function<void(QWidget*)> check_;
+    QTimer timer_;
+    bool handled_ = false;
+};
 
 // Without automation the box is a real QMessageBox with the caption, the text with one line
 // feed per line break, the icon and the default button; the person's choice is returned and
@@ -268,7 +275,7 @@ void WhenModalShown(std::function<void(QWidget*)> check) {
 TEST(RealDialogs, MessageBoxShowsAndReturnsChoice) {
     TempDir dir;
     ScopedEnv log("TELLWICK_DIALOG_LOG", dir / "log.jsonl");
-    WhenModalShown([](QWidget* w) {
+    ModalDriver driver([](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Quorum"));
@@ -295,7 +302,11 @@ TEST(RealDialogs, FileDialogProposesLastNameAndFilter) {
     plat::FileDialog dlg(plat::FileDialog::Kind::Save, "Save", kFilter, "txt");
     dlg.SetFileName(dir / "old.txt");
     dlg.SetFilterIndex(2);
-    WhenModalShown([&dir](QWidget* w) {
+    auto executeWith = [&dlg](std::function<void(QWidget*)> person) {
+        ModalDriver driver(std::move(person));
+        return dlg.Execute(nullptr);
+    };
+    ASSERT_TRUE(executeWith([&dir](QWidget* w) {
         auto* fd = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(fd, nullptr);
         EXPECT_EQ(fd->windowTitle(), QStringLiteral("Save"));
@@ -311,19 +322,17 @@ TEST(RealDialogs, FileDialogProposesLastNameAndFilter) {
         types->setCurrentIndex(0);
         fd->selectFile(QStringLiteral("typed"));
         static_cast<QDialog*>(fd)->accept();  // QFileDialog hides the slot
-    });
-    ASSERT_TRUE(dlg.Execute(nullptr));
+    }));
     EXPECT_EQ(dlg.FileName(), dir / "typed.txt");
     EXPECT_EQ(dlg.FilterIndex(), 1);
 
-    WhenModalShown([&dir](QWidget* w) {
+    EXPECT_FALSE(executeWith([&dir](QWidget* w) {
         auto* fd = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(fd, nullptr);
         EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("Textdateien (*.txt)"));
         EXPECT_EQ(fd->selectedFiles(), QStringList{QString::fromStdString(dir / "typed.txt")});
         fd->reject();
-    });
-    EXPECT_FALSE(dlg.Execute(nullptr));
+    }));
     EXPECT_EQ(dlg.FileName(), dir / "typed.txt");
     EXPECT_EQ(dlg.FilterIndex(), 1);
 }

@@ -35,6 +35,10 @@ QString TextOf(const QTextDocument& doc) {
     return doc.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
+void PrintTo(const RtfCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RtfCases : public ::testing::TestWithParam<RtfCase> {};
 
 // Each document reads to the expected text, and each fragment carries its formatting.
@@ -130,6 +134,10 @@ struct BadCase {
     std::string rtf;
     std::string reason;  // a part of the error text
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MalformedRtf : public ::testing::TestWithParam<BadCase> {};
 
