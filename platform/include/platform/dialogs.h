@@ -26,11 +26,10 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Stands in for MessageBoxA: a modal box with caption, text, icon, buttons and default button
-// from type. Returns the IDxxx of the button chosen. Logged as kind "message".
+// from type. Returns the IDxxx of the button chosen. Logged as kind "message". Automated answers
+// are the button captions "OK", "Cancel", "Yes" and "No"; a line that names no button of the box
+// gives the default button, as an exhausted answer file does.
 int MessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned type);
-
-// Automated answers are the button captions "OK", "Cancel", "Yes" and "No"; a line that names
-// no button of the box gives the default button, as an exhausted answer file does.
 
 // The application's standard error box: errorText followed by ".", the application's display
 // name (its title) as caption, the error icon and one OK button.
