@@ -1,7 +1,5 @@
 #include "ProgramFolder.h"
 
-#include <QFileInfo>
-#include <QString>
 #include <vector>
 
 #include "InstallFiles.h"
@@ -11,12 +9,6 @@ namespace {
 
 bool IsAbsoluteFolder(const std::string& folder) {
     return !folder.empty() && folder[0] == '/';
-}
-
-// True when path is the file of the running program, under whatever name it is reached.
-bool IsOwnProgramFile(const std::string& path) {
-    const QString own = QFileInfo(QString::fromStdString(plat::ProgramPath())).canonicalFilePath();
-    return !own.isEmpty() && QFileInfo(QString::fromStdString(path)).canonicalFilePath() == own;
 }
 
 // The name of the viewer's log file when it lies directly inside folder, else empty text.
@@ -43,8 +35,9 @@ void SweepProgramFolder(const std::string& programFolder, const std::string& log
     if (plat::ListDirectory(programFolder, &entries)) {
         for (const plat::DirEntry& entry : entries) {
             if (entry.isDirectory || !IsInstalledFile(entry.name, logName)) continue;
-            const std::string path = programFolder + entry.name;
-            if (!IsOwnProgramFile(path)) plat::DeleteFile(path);  // a failure is ignored
+            // Fails, and is ignored, for read-only files and files in use, such as a running
+            // viewer's or this program's own file.
+            plat::DeleteFile(programFolder + entry.name);
         }
     }
     plat::RemoveDirectory(programFolder);  // fails, and is ignored, unless the folder is empty

@@ -9,8 +9,7 @@ std::string FolderPart(const std::string& path);
 
 // Deletes, from the files directly inside programFolder, those that Setup installs there and
 // the viewer's log file when logFile names a file directly inside it. Folders, other files and
-// files that cannot be deleted stay; the running program's own file stays too, as it would on
-// the original platform. Then tries once to remove the folder, which succeeds only when it is
-// empty. A programFolder that is empty or relative is left alone entirely: it would stand for the
-// current folder, which the installation never was.
+// files that cannot be deleted (read-only, in use) stay. Then tries once to remove the folder,
+// which succeeds only when it is empty. A programFolder that is empty or relative is left alone
+// entirely: it would stand for the current folder, which the installation never was.
 void SweepProgramFolder(const std::string& programFolder, const std::string& logFile);

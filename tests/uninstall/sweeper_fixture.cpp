@@ -154,19 +154,20 @@ void SweeperFixture::Install() {
 }
 
 std::vector<Box> SweeperFixture::RunSweeper(const std::vector<std::string>& answers,
-                                            const std::string& cwd) {
+                                            const std::string& cwd, const std::string& program) {
     const std::string n = std::to_string(++runs_);
-    const std::string answersPath = files_ / ("answers" + n + ".txt");
-    const std::string logPath = files_ / ("dialogs" + n + ".jsonl");
+    const std::string answersPath = automation_ / ("answers" + n + ".txt");
+    const std::string logPath = automation_ / ("dialogs" + n + ".jsonl");
     std::string text;
     for (const std::string& a : answers) text += a + "\n";
     ts::WriteAll(answersPath, text);
 
     const std::string here = fs::current_path();
     if (!cwd.empty()) fs::current_path(cwd);
-    ts::RunResult r = ts::Run({ts::BinPath("Sweeper")}, {{"TELLWICK_PREFIX", prefix_.path()},
-                                                         {"TELLWICK_DIALOG_ANSWERS", answersPath},
-                                                         {"TELLWICK_DIALOG_LOG", logPath}});
+    ts::RunResult r = ts::Run({program.empty() ? ts::BinPath("Sweeper") : program},
+                              {{"TELLWICK_PREFIX", prefix_.path()},
+                               {"TELLWICK_DIALOG_ANSWERS", answersPath},
+                               {"TELLWICK_DIALOG_LOG", logPath}});
     fs::current_path(here);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;

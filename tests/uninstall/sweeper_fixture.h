@@ -53,12 +53,14 @@ protected:
     // Folders (ending in '/') and files as Setup installs them, the installation record, and
     // Delphi 3.0 as the only Delphi.
     void Install();
-    // Runs Sweeper with these answers, from folder cwd when given; returns its boxes.
+    // Runs Sweeper (the built one unless program is given) with these answers, from folder cwd
+    // when given; returns its boxes.
     std::vector<Box> RunSweeper(const std::vector<std::string>& answers,
-                                const std::string& cwd = "");
+                                const std::string& cwd = "", const std::string& program = "");
 
     testing_support::ScopedPrefix prefix_;
     testing_support::TempDir files_;
+    testing_support::TempDir automation_;  // answer and log files, apart from the folders
     std::string libraryFolder_, programFolder_;
     int exitCode_ = -1;
     int runs_ = 0;

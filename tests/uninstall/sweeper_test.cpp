@@ -57,6 +57,21 @@ TEST_F(SweeperFixture, RemovesTheInstallationThenReportsItGone) {
     EXPECT_EQ(RegistrySnapshot(), before);
 }
 
+// Started as the installed "Sweeper.exe", it cannot remove its own file, so the folder stays
+// for the user to delete, as the done box asks.
+TEST_F(SweeperFixture, RunFromTheProgramFolderKeepsItsOwnFile) {
+    Install();
+    const std::string installed = programFolder_ + "Sweeper.exe";
+    fs::copy_file(ts::BinPath("Sweeper"), installed, fs::copy_options::overwrite_existing);
+
+    ExpectConfirmedAndDone(RunSweeper({"OK"}, "", installed), programFolder_);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(programFolder_))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Sweeper.exe"});
+    ExpectRecordRemoved();
+}
+
 // Without "LibraryPath" nothing marks an installation: only the already-uninstalled box.
 TEST_F(SweeperFixture, EmptyLibraryPathMeansAlreadyUninstalled) {
     libraryValue = "";
