@@ -52,10 +52,6 @@ LONG Succeed() {
     return ERROR_SUCCESS;
 }
 
-void SetLastErrorText(std::string text) {
-    tLastError = std::move(text);
-}
-
 Hive::~Hive() {
     sqlite3_close_v2(db_);
 }

@@ -99,6 +99,5 @@ private:
 // The thread's last error: Fail stores the text and returns rc; Succeed clears it.
 LONG Fail(LONG rc, std::string text);
 LONG Succeed();
-void SetLastErrorText(std::string text);
 
 }  // namespace plat::reg
