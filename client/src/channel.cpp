@@ -21,10 +21,10 @@ namespace {
 // even when the old window's address still answers.
 constexpr auto kRecheckAfter = std::chrono::seconds(1);
 
-std::string NoViewerText() {
+std::string NoViewerText(const std::string& prefix) {
     return std::string("No viewer runs: no window of class \"") + product::kViewerClass +
-           "\" with caption \"" + product::kViewerCaption + "\" in the prefix " +
-           plat::PrefixDir() + "; start Debugger first";
+           "\" with caption \"" + product::kViewerCaption + "\" in the prefix " + prefix +
+           "; start Debugger first";
 }
 
 }  // namespace
@@ -39,7 +39,8 @@ Channel& Channel::Instance() {
 
 bool Channel::ViewerRunning() {
     std::lock_guard<std::mutex> guard(mutex_);
-    return FindViewer() == TELLWICK_OK;
+    // Connect follows a change of prefix; the window it knew may be gone since, so look again.
+    return Connect(false) == TELLWICK_OK && FindViewer() == TELLWICK_OK;
 }
 
 tellwick_status Channel::FindViewer() {
@@ -47,7 +48,7 @@ tellwick_status Channel::FindViewer() {
     if (!found || !*found) {
         window_ = {};
         DropBuffer();
-        return Fail(TELLWICK_NO_VIEWER, NoViewerText());
+        return Fail(TELLWICK_NO_VIEWER, NoViewerText(prefix_));
     }
     if (found->id != window_.id) {
         DropBuffer();
@@ -80,6 +81,12 @@ void Channel::DropBuffer() {
 }
 
 tellwick_status Channel::Connect(bool needBuffer) {
+    // TELLWICK_PREFIX may change between calls: another prefix is another machine.
+    if (std::string prefix = plat::PrefixDir(); prefix != prefix_) {
+        window_ = {};
+        DropBuffer();
+        prefix_ = prefix;
+    }
     if (!window_ || std::chrono::steady_clock::now() - foundAt_ > kRecheckAfter) {
         if (tellwick_status s = FindViewer(); s != TELLWICK_OK) return s;
     }
@@ -105,7 +112,7 @@ tellwick_status Channel::SendOnce(std::uint32_t msg, std::uint64_t wParam, std::
             if (result) *result = post ? 0 : out.result;
             return TELLWICK_OK;
         case plat::SendStatus::NoWindow:
-            return Fail(TELLWICK_NO_VIEWER, NoViewerText());
+            return Fail(TELLWICK_NO_VIEWER, NoViewerText(prefix_));
         case plat::SendStatus::Timeout:
             return Fail(TELLWICK_TIMEOUT,
                         "The viewer did not answer message " + std::to_string(msg) + " within " +
@@ -125,7 +132,7 @@ tellwick_status Channel::SendOne(std::uint32_t msg, std::uint64_t wParam, std::i
     // message never reached the old one, so it goes to the new one.
     std::string oldId = window_.id;
     if (FindViewer() != TELLWICK_OK || window_.id == oldId) {
-        return Fail(TELLWICK_NO_VIEWER, NoViewerText());
+        return Fail(TELLWICK_NO_VIEWER, NoViewerText(prefix_));
     }
     if (s = Connect(text != nullptr); s != TELLWICK_OK) return s;
     return SendOnce(msg, wParam, lParam, text, post, result);
@@ -153,7 +160,7 @@ tellwick_status Channel::Deliver(std::uint32_t msg, std::uint64_t wParam, std::i
                                  std::int64_t* result) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (tellwick_status s = Connect(texts != nullptr); s != TELLWICK_OK) return s;
-    WriterLockGuard writers(writerLock_);
+    WriterLockGuard writers(writerLock_, prefix_);
     if (tellwick_status s = writers.Acquire(); s != TELLWICK_OK) return s;
     bool clientMessage = msg >= product::WM_DEBUG_PRINT && msg <= product::WM_DEBUG_CLEAR;
     if (clientMessage) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,7 @@ private:
 
     std::mutex mutex_;
     WriterLock writerLock_;
+    std::string prefix_;
     plat::WindowId window_;
     std::chrono::steady_clock::time_point foundAt_;
     plat::HANDLE mapping_ = nullptr;

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "Product.h"
-#include "platform/prefix.h"
 
 namespace tellwick_impl {
 
@@ -18,10 +17,15 @@ WriterLock::~WriterLock() {
     if (fd_ >= 0 && ownerPid_ == getpid()) close(fd_);
 }
 
-tellwick_status WriterLock::Acquire() {
+tellwick_status WriterLock::Acquire(const std::string& prefix) {
+    std::string path = prefix + "/" + product::kMappingName + ".lock";
     if (fd_ >= 0 && ownerPid_ != getpid()) fd_ = -1;  // the parent's descriptor: leave it be
+    if (fd_ >= 0 && path != path_) {
+        close(fd_);
+        fd_ = -1;
+    }
     if (fd_ < 0) {
-        path_ = plat::PrefixDir() + "/" + product::kMappingName + ".lock";
+        path_ = path;
         fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
             return Fail(TELLWICK_LOCK, "Cannot open the writers' lock file " + path_ + ": " +

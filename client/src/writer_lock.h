@@ -3,6 +3,7 @@
 // exclusive flock on <prefix>/TellwickFileMap.lock.
 
 #include <string>
+#include <utility>
 
 #include "status.h"
 
@@ -15,10 +16,11 @@ public:
     WriterLock(const WriterLock&) = delete;
     WriterLock& operator=(const WriterLock&) = delete;
 
-    // Takes the lock, opening the lock file first when this process has not yet (or when it
-    // is a forked child, whose inherited descriptor would share the parent's lock). Waits while
-    // another process holds it; each holder gives up after its own send timeout.
-    tellwick_status Acquire();
+    // Takes the lock of the prefix folder, opening its lock file first when this process has
+    // not yet (or when it is a forked child, whose inherited descriptor would share the
+    // parent's lock). Waits while another process holds it; each holder gives up after its own
+    // send timeout.
+    tellwick_status Acquire(const std::string& prefix);
     void Release();
 
 private:
@@ -30,7 +32,8 @@ private:
 // Holds a WriterLock for a scope once Acquire succeeded.
 class WriterLockGuard final {
 public:
-    explicit WriterLockGuard(WriterLock& lock) : lock_(lock) {}
+    WriterLockGuard(WriterLock& lock, std::string prefix)
+        : lock_(lock), prefix_(std::move(prefix)) {}
     ~WriterLockGuard() {
         if (held_) lock_.Release();
     }
@@ -38,13 +41,14 @@ public:
     WriterLockGuard& operator=(const WriterLockGuard&) = delete;
 
     tellwick_status Acquire() {
-        tellwick_status s = lock_.Acquire();
+        tellwick_status s = lock_.Acquire(prefix_);
         held_ = s == TELLWICK_OK;
         return s;
     }
 
 private:
     WriterLock& lock_;
+    std::string prefix_;
     bool held_ = false;
 };
 

@@ -20,8 +20,9 @@
  *   TELLWICK_TOO_LONG. The viewer resolves a relative path against its own current folder.
  * - Every send waits at most the timeout (tellwick_set_timeout, default 10 s) and then returns
  *   TELLWICK_TIMEOUT; the viewer may still handle that message later.
- * - When the viewer's "LogConnect" setting is "1", the first message of each process is
- *   preceded by the line "Client connected: <program path> (pid <pid>)".
+ * - When the viewer's "LogConnect" setting is "1", the first of the five client messages
+ *   (print, load, save, setlog, clear) that a process sends is preceded by the line
+ *   "Client connected: <program path> (pid <pid>)", once per process.
  * - Every function returns a tellwick_status; on failure tellwick_last_error() gives a
  *   sentence saying what failed and what to do, for the calling thread.
  *
