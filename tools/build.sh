@@ -7,5 +7,7 @@ werror=OFF
 if [ "${1:-}" = "--werror" ]; then
     werror=ON
 fi
+# Test discovery runs the test programs at build time; they need no display.
+export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DTELLWICK_WERROR="$werror" >/dev/null
 cmake --build build -j"$(nproc)"
