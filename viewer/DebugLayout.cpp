@@ -82,7 +82,11 @@ void TfrmDebug::CreateToolbar() {
     plToolbar->setFrameStyle(QFrame::Panel | QFrame::Raised);
     plToolbar->setLineWidth(1);
     plToolbar->setFixedHeight(kToolbarHeight);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Liberation Sans and Arial come close to the original's narrow toolbar font, so the
+    // captions fit the design's sizes.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     plToolbar->setFont(font);
@@ -104,7 +108,8 @@ void TfrmDebug::CreateToolbar() {
 void TfrmDebug::CreatePane() {
     Messages = new QPlainTextEdit(this);
     Messages->setObjectName(QStringLiteral("Messages"));
-    QFont font(QStringLiteral("Courier New"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(12);
     Messages->setFont(font);
