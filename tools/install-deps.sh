@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core
+    xvfb xauth x11-utils imagemagick xdotool fonts-liberation fonts-dejavu-core
     locales
 )
 
