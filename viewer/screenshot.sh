@@ -31,7 +31,7 @@ done
 "$bin/tellwick" print "Größe: 42 €  (UTF-8 text)"
 printf 'compile step %s\n' a b c | "$bin/tellwick" print
 if [ "$menu" = "--menu" ]; then
-    xdotool mousemove 400 400 click 3
+    xdotool mousemove 300 180 click 3
 fi
 sleep 1
 import -window root "$out"
