@@ -226,6 +226,20 @@ void TfrmDebug::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+void TfrmDebug::SetOuterSize(int width, int height) {
+    outerSize_ = QSize(width, height);
+    resize(outerSize_ - (frameGeometry().size() - size()));
+}
+
+void TfrmDebug::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (frameGeometry().size() != outerSize_)
+            SetOuterSize(outerSize_.width(), outerSize_.height());
+    }
+}
+
 void TfrmDebug::RememberPlacement() {
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         normalFrame_ = frameGeometry();

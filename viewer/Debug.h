@@ -115,6 +115,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -130,6 +131,9 @@ private:
     void SetWindowStateNumber(int number);
     int WindowStateNumber() const;
     void RememberPlacement();
+    // Sizes the outer frame; the frame's own size is known only once the window is shown, so
+    // the first show sizes it again.
+    void SetOuterSize(int width, int height);
     // Runs one file operation of a handler, showing its error in the standard error box.
     bool Guarded(const std::function<void()>& operation);
     void ClientMessage(std::uint32_t msg);
@@ -142,4 +146,6 @@ private:
     QRect normalFrame_;
     Qt::WindowStates stateBeforeMinimise_ = Qt::WindowNoState;
     bool minimisedBySettings_ = false;
+    QSize outerSize_;
+    bool shownOnce_ = false;
 };

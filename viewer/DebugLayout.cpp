@@ -65,7 +65,7 @@ QAction* MakeItem(QMenu* menu, const char* caption, QKeySequence shortcut = {},
 void TfrmDebug::CreateControls() {
     setWindowTitle(QStringLiteral("Debug Window"));
     move(kDesignLeft, kDesignTop);
-    resize(kDesignWidth, kDesignHeight);
+    SetOuterSize(kDesignWidth, kDesignHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -45,11 +45,10 @@ void TfrmDebug::LoadSettings() {
     // Each value is applied before the next is read; a bad one ends the sequence there.
     if (const std::string t = Read("Top"); !t.empty()) move(pos().x(), StrToInt(t));
     if (const std::string t = Read("Left"); !t.empty()) move(StrToInt(t), pos().y());
-    const QSize frameExtra = frameGeometry().size() - size();
     if (const std::string t = Read("Width"); !t.empty())
-        resize(StrToInt(t) - frameExtra.width(), height());
+        SetOuterSize(StrToInt(t), outerSize_.height());
     if (const std::string t = Read("Height"); !t.empty())
-        resize(width(), StrToInt(t) - frameExtra.height());
+        SetOuterSize(outerSize_.width(), StrToInt(t));
     RememberPlacement();
     if (const std::string t = Read("WindowState"); !t.empty()) SetWindowStateNumber(StrToInt(t));
 }

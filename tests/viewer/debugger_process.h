@@ -30,7 +30,8 @@ protected:
         if (pid_ > 0) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
     }
 
-    // Starts the viewer; false when no window appeared within 20 seconds.
+    // Starts the viewer and waits until its start-up is over (its window answers a message);
+    // false when that did not happen within 20 seconds.
     bool Start() {
         pid_ = fork();
         if (pid_ == 0) {
@@ -41,7 +42,11 @@ protected:
             _exit(127);
         }
         for (int i = 0; i < 2000; ++i) {
-            if (Window()) return true;
+            // The window is found from the caption change on, before the buffer exists; a
+            // message is handled only once the event loop runs.
+            if (plat::WindowId w = Window();
+                w && plat::SendMessage(w, 0, 0, 0, 20000).status == plat::SendStatus::Ok)
+                return true;
             if (Exited(0)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
