@@ -37,7 +37,7 @@ public:
     void Button1Click();
 
     // Unattended use (TELLWICK_DIALOG_ANSWERS set): takes one answer line after another and acts
-    // on it until Setup ends; see README for the answers. Each action is logged as a form.
+    // on it until Setup ends; SetupAnswers.cpp lists the answers. Each action is logged as a form.
     void RunAnswers();
 
     std::string DelphiVersion;

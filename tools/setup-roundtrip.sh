@@ -5,14 +5,16 @@
 #
 #   bash tools/setup-roundtrip.sh              under Xvfb (xvfb-run), or the present $DISPLAY
 #   bash tools/setup-roundtrip.sh --offscreen  without any display
+#   BUILD_DIR=other-build bash tools/setup-roundtrip.sh   another build folder than build/
 #
 # The user's machine has Delphi 3.0 installed (its RootDir and Lib/Classes.dcu); Setup is
 # answered through TELLWICK_DIALOG_ANSWERS: "I Agree", "Install Tellwick", then "OK".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-bin=$PWD/$build/bin
-dist=$PWD/$build/dist
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+bin=$build/bin
+dist=$build/dist
 
 if [ "${1:-}" = "--offscreen" ]; then
     export QT_QPA_PLATFORM=offscreen
