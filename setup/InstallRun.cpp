@@ -30,6 +30,7 @@ void TfrmSetup::InstallationRun() {
     plStatus->show();
     plDestDir->hide();
     plStart->hide();
+    repaint();  // the status page stays up unpainted otherwise until the first box
 
     // Enter presses the install button while a folder field still has the focus, so its exit
     // handler has not run: both fields are normalised here as leaving them would.
