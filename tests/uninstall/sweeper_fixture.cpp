@@ -34,21 +34,6 @@ void DumpKey(plat::HKEY root, const std::string& key, std::ostringstream& out) {
     for (const std::string& sub : subKeys) DumpKey(root, key.empty() ? sub : key + "\\" + sub, out);
 }
 
-std::vector<Box> ReadBoxes(const std::string& logPath) {
-    std::vector<Box> boxes;
-    std::istringstream lines(ts::ReadAll(logPath));
-    for (std::string line; std::getline(lines, line);) {
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-        Box box{o["caption"].toString().toStdString(), o["text"].toString().toStdString(),
-                o["icon"].toString().toStdString(),    o["default"].toString().toStdString(),
-                o["answer"].toString().toStdString(),  {}};
-        for (const QJsonValue& b : o["buttons"].toArray())
-            box.buttons.push_back(b.toString().toStdString());
-        boxes.push_back(box);
-    }
-    return boxes;
-}
-
 }  // namespace
 
 std::optional<std::string> ReadValue(plat::HKEY root, const std::string& key,
@@ -66,6 +51,21 @@ std::optional<std::string> ReadValue(plat::HKEY root, const std::string& key,
     }
     plat::RegCloseKey(h);
     return result;
+}
+
+std::vector<Box> ReadBoxes(const std::string& logPath) {
+    std::vector<Box> boxes;
+    std::istringstream lines(ts::ReadAll(logPath));
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        Box box{o["caption"].toString().toStdString(), o["text"].toString().toStdString(),
+                o["icon"].toString().toStdString(),    o["default"].toString().toStdString(),
+                o["answer"].toString().toStdString(),  {}};
+        for (const QJsonValue& b : o["buttons"].toArray())
+            box.buttons.push_back(b.toString().toStdString());
+        boxes.push_back(box);
+    }
+    return boxes;
 }
 
 bool KeyExists(plat::HKEY root, const std::string& key) {

@@ -29,6 +29,8 @@ struct ToolsEntry {
 // The whole value of a registry value, or nullopt when it (or its key) is absent.
 std::optional<std::string> ReadValue(plat::HKEY root, const std::string& key,
                                      const std::string& name);
+// The boxes logged in a TELLWICK_DIALOG_LOG file.
+std::vector<Box> ReadBoxes(const std::string& logPath);
 bool KeyExists(plat::HKEY root, const std::string& key);
 void WriteValue(plat::HKEY root, const std::string& key, const std::string& name,
                 const std::string& text);
