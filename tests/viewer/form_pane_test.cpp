@@ -167,3 +167,40 @@ TEST(CanWriteFile, LeavesNothingBehindAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormTest, LogOffQueryRunsCloseStepsAndKeepsWindowOpen) {
+    Open();
+    form->AddMessage("before log-off");
+    EXPECT_EQ(form->WndProc(plat::WM_QUERYENDSESSION, 0, 0), std::optional<std::int64_t>(1));
+    EXPECT_EQ(ReadAll(log), "before log-off\r\n");
+    EXPECT_EQ(ReadRegString(product::kProductKey, "LogFile", ""), log);
+    EXPECT_EQ(form->state(), TfrmDebug::State::Running);
+    EXPECT_TRUE(form->isVisible());
+    // The buffer is gone: a print now finds an empty text.
+    EXPECT_EQ(SharedBufferList->Count(), 0);
+    form->WndProc(product::WM_DEBUG_PRINT, 0, 0);
+    EXPECT_EQ(Pane(), "before log-off\r\n\r\n");
+}
+
+TEST_F(FormTest, MinimiseFromTitleBarKeepsStateAndPlacementOfBefore) {
+    Open();
+    form->move(30, 40);
+    form->setWindowState(Qt::WindowMaximized);
+    form->setWindowState(Qt::WindowMinimized);
+    form->SaveSettings();
+    EXPECT_EQ(ReadRegString(product::kProductKey, "WindowState", ""), "2");
+
+    form->setWindowState(Qt::WindowNoState);
+    form->move(50, 60);
+    const QRect frame = form->frameGeometry();
+    form->setWindowState(Qt::WindowMinimized);
+    form->SaveSettings();
+    EXPECT_EQ(ReadRegString(product::kProductKey, "WindowState", ""), "0");
+    EXPECT_EQ(ReadRegString(product::kProductKey, "Left", ""), std::to_string(frame.x()));
+    EXPECT_EQ(ReadRegString(product::kProductKey, "Top", ""), std::to_string(frame.y()));
+    EXPECT_EQ(ReadRegString(product::kProductKey, "Width", ""), std::to_string(frame.width()));
+}
+
+}  // namespace
