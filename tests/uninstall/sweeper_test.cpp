@@ -91,6 +91,9 @@ struct UntouchedCase {
     std::vector<std::string> answers;
     const char* count;
 };
+void PrintTo(const UntouchedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SweeperUntouched : public SweeperFixture,
                          public ::testing::WithParamInterface<UntouchedCase> {};
@@ -125,6 +128,9 @@ struct ToolsCase {
     const char* countAfter;           // nullptr: absent
     bool longValues = false;          // Path, WorkingDir and Params beyond the read limit
 };
+void PrintTo(const ToolsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SweeperToolsMenu : public SweeperFixture, public ::testing::WithParamInterface<ToolsCase> {
 protected:
@@ -177,6 +183,9 @@ struct VersionCase {
     std::vector<std::string> installed;
     std::string used;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SweeperDelphiVersion : public SweeperFixture,
                              public ::testing::WithParamInterface<VersionCase> {};
@@ -214,6 +223,9 @@ struct SweepCase {
     const char* name;
     bool logInProgramFolder;
 };
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SweeperSweep : public SweeperFixture, public ::testing::WithParamInterface<SweepCase> {};
 
@@ -258,6 +270,9 @@ struct BadFolderCase {
     const char* shown;    // the folder that the done box names, the same way
     const char* runIn;    // the current folder: "cwd" holds installed names, "empty" nothing
 };
+void PrintTo(const BadFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SweeperBadFolders : public SweeperFixture,
                           public ::testing::WithParamInterface<BadFolderCase> {
