@@ -19,16 +19,20 @@ namespace {
 std::optional<std::int64_t> Handle(plat::WindowHost& host, QWidget& window, std::uint32_t msg,
                                    std::uint64_t wParam, std::int64_t lParam) {
     static std::int64_t recorded = 0;
+    static std::int64_t modalDepth = 0;
     switch (msg) {
         case kAdd:
             return std::int64_t(wParam) + lParam;
         case kOpenModal: {
             QDialog dialog(&window);
             dialog.setWindowTitle("modal");
-            return dialog.exec() == QDialog::Rejected ? kModalClosed : 0;
+            ++modalDepth;
+            bool rejected = dialog.exec() == QDialog::Rejected;
+            --modalDepth;
+            return rejected ? kModalClosed : 0;
         }
         case kModalOpen:
-            return QApplication::activeModalWidget() != nullptr;
+            return modalDepth;
         case kCloseModal:
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 dialog->reject();

@@ -131,7 +131,7 @@ TEST_F(WindowStation, MessagesAreHandledWhileAModalDialogRuns) {
     // A send whose handler runs the dialog waits for it; the dialog is closed by another send
     // handled inside the dialog's own loop.
     auto modal = std::async(std::launch::async, [&] { return Send(kOpenModal); });
-    ASSERT_EQ(AwaitResult(kModalOpen, 1), 1);
+    ASSERT_EQ(AwaitResult(kModalOpen, 2), 2);
     EXPECT_EQ(Result(kCloseModal), 1);  // the inner dialog
     auto out = modal.get();
     ASSERT_EQ(out.status, plat::SendStatus::Ok) << out.error;
