@@ -34,7 +34,8 @@ std::string ReadWholeText(plat::HKEY key, const std::string& name) {
     return {};
 }
 
-// Copies the four values of entry from + 1 into entry from, for every from in [first, last).
+// Copies the four values of entry i + 1 into entry i, for each i from first to last - 1 in
+// ascending order.
 void MoveEntriesDown(const std::string& transferKey, std::int32_t first, std::int32_t last) {
     plat::HKEY readKey = nullptr;
     if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, transferKey, 0, plat::KEY_QUERY_VALUE,

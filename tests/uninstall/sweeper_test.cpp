@@ -72,6 +72,23 @@ TEST_F(SweeperFixture, RunFromTheProgramFolderKeepsItsOwnFile) {
     ExpectRecordRemoved();
 }
 
+// When the Tools menu cannot be changed, the menu stays as it is and the removal goes on.
+TEST_F(SweeperFixture, ReadOnlyToolsMenuStaysAndTheRunGoesOn) {
+    Install();
+    const ToolsEntry viewer{kViewerTitle, programFolder_ + "Debugger.exe", programFolder_, ""};
+    WriteToolsEntry("3.0", 0, viewer);
+    WriteValue(plat::HKEY_CURRENT_USER, TransferKey("3.0"), "Count", "1");
+    const std::string userHive = prefix_.path() + "/user.reg.db";
+    ASSERT_TRUE(fs::exists(userHive));
+    fs::permissions(userHive, fs::perms::owner_read | fs::perms::group_read);
+
+    ExpectConfirmedAndDone(RunSweeper({"OK"}), programFolder_);
+    EXPECT_EQ(ReadToolsEntry("3.0", 0), viewer);
+    EXPECT_EQ(ReadValue(plat::HKEY_CURRENT_USER, TransferKey("3.0"), "Count"), "1");
+    ExpectRecordRemoved();
+    EXPECT_FALSE(fs::exists(libraryFolder_ + "Tellwick.dcu"));
+}
+
 // Without "LibraryPath" nothing marks an installation: only the already-uninstalled box.
 TEST_F(SweeperFixture, EmptyLibraryPathMeansAlreadyUninstalled) {
     libraryValue = "";
