@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -36,9 +37,7 @@ void TfrmLicense::BuildControls() {
     efLicense->setGeometry(5, 5, 449, 294);
     efLicense->setReadOnly(true);
     efLicense->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = efLicense->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    efLicense->setPalette(palette);
+    efLicense->setStyleSheet("QTextEdit { background: palette(button); }");
 
     pbDontAgree = new QPushButton("I Don't Agr&ee", this);
     pbDontAgree->setGeometry(5, 314, 90, 25);
@@ -71,6 +70,7 @@ void TfrmLicense::FormCreate() {
     } catch (const plat::FileError& e) {
         plat::ShowStandardError(this, e.what());
     }
+    efLicense->moveCursor(QTextCursor::Start);  // the agreement opens at its heading
 }
 
 void TfrmLicense::reject() {

@@ -34,10 +34,9 @@ constexpr const char* kAbortText =
     "Tellwick may be not properly installed.\n\r\n\rSome Tellwick files may be missing or not up "
     "to date. Please reinstall Tellwick to finish setup.";
 constexpr const char* kDescription =
-    "This program installs Quorix Tellwick, a debug-output aid for 32-bit Delphi programs. "
-    "Your program prints trace texts through the Tellwick client unit; the Tellwick window "
-    "shows them while the program runs and keeps them in a log file. Setup copies the client "
-    "units into the Delphi library folder and the viewer into a program folder.";
+    "Setup installs Quorix Tellwick, a debug-output aid for 32-bit Delphi programs. Your "
+    "program prints trace texts through the client unit; the Tellwick window shows them and "
+    "keeps them in a log file.";
 
 const QRect kPageRect(7, 5, 332, 135);
 
