@@ -264,6 +264,7 @@ Options Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each result as it comes, also into a file
     std::string tmpl = (std::filesystem::temp_directory_path() / "tellwick-bench-XXXXXX");
     if (!mkdtemp(tmpl.data())) return 2;
     const std::string dir = tmpl;

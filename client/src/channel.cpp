@@ -143,7 +143,8 @@ tellwick_status Channel::AnnounceOnce() {
     if (announcedPid_ == pid) return TELLWICK_OK;
     announcedPid_ = pid;
     if (ReadRegString(product::kProductKey, "LogConnect", "0") != "1") return TELLWICK_OK;
-    if (tellwick_status s = Connect(true); s != TELLWICK_OK) return s;
+    // Without a buffer there is no announcing; the message itself may still need none.
+    if (Connect(true) != TELLWICK_OK) return TELLWICK_OK;
     std::string line =
         "Client connected: " + plat::ProgramPath() + " (pid " + std::to_string(pid) + ")";
     for (std::string_view piece : SplitMessage(line, TELLWICK_MAX_TEXT)) {
