@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tellwick/tellwick.h"
+#include "tellwick/tellwick.hpp"
 #include "test_support.h"
 #include "viewer_process.h"
 
@@ -125,13 +126,13 @@ TEST_F(ClientViewerTest, EightClientsAtOnceLoseMixAndDoubleNothing) {
 }
 
 // A text longer than the buffer arrives as several lines, cut between characters, which
-// together give the text back; no other line comes between them.
+// together give the text back (through the C++ layer).
 TEST_F(ClientViewerTest, LongTextArrivesInLinesCutBetweenCharacters) {
     StartViewer();
     std::string text;
     for (int i = 0; text.size() < 10000; ++i) text += (i % 3 == 0) ? "\xE2\x82\xAC" : "ab";
-    ASSERT_EQ(tellwick_print(text.c_str()), TELLWICK_OK) << tellwick_last_error();
-    ASSERT_EQ(tellwick_print("after"), TELLWICK_OK);
+    ASSERT_EQ(tellwick::Print(text), tellwick::Status::kOK) << tellwick::LastError();
+    ASSERT_EQ(tellwick::Print("after"), tellwick::Status::kOK);
 
     std::vector<std::string> lines = Lines(Pane());
     ASSERT_EQ(lines.size(), 4u);  // 10000+ bytes: three pieces, then "after"

@@ -19,7 +19,9 @@
  * - A path (load, save, setlog) must fit into the buffer whole; a longer one is refused with
  *   TELLWICK_TOO_LONG. The viewer resolves a relative path against its own current folder.
  * - Every send waits at most the timeout (tellwick_set_timeout, default 10 s) and then returns
- *   TELLWICK_TIMEOUT; the viewer may still handle that message later.
+ *   TELLWICK_TIMEOUT. The viewer may still handle that message later, and then reads whatever
+ *   the buffer holds by then, perhaps a later writer's text: a timed-out text may be lost or
+ *   shown twice.
  * - When the viewer's "LogConnect" setting is "1", the first of the five client messages
  *   (print, load, save, setlog, clear) that a process sends is preceded by the line
  *   "Client connected: <program path> (pid <pid>)", once per process.
