@@ -5,13 +5,14 @@
 # (build/demo/tellwick-demo.png), printing where it is. With a display it leaves the window up
 # for a few seconds instead. TELLWICK_BIN names another folder of built programs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
 bin=$(realpath "${TELLWICK_BIN:-build/bin}")
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${TELLWICK_DEMO_XVFB:-}" ]; then
     command -v xvfb-run >/dev/null || { echo "demo: xvfb-run is missing (apt-get install xvfb)" >&2; exit 1; }
     export TELLWICK_DEMO_XVFB=1
-    exec xvfb-run -a -s "-screen 0 900x640x24" bash "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 900x640x24" bash "$self" "$@"
 fi
 
 export TELLWICK_PREFIX
