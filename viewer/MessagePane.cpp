@@ -69,6 +69,9 @@ void MessagePane::Flush() {
     const pane::ViewUpdate u = text_.TakeViewUpdate();
     applying_ = true;
     QTextDocument* doc = editor_->document();
+    // Appends and trims are not the user's edits: Undo must not take them back. With undo off,
+    // the document also frees the text of trimmed lines, which it keeps for undo otherwise.
+    doc->setUndoRedoEnabled(false);
     if (u.replaceAll) {
         editor_->setPlainText(pane::ToDisplay(u.tail));
     } else {
@@ -83,8 +86,7 @@ void MessagePane::Flush() {
             c.insertText(pane::ToDisplay(u.tail));
         }
     }
-    // Appends are not the user's edits: Undo must not take them back.
-    doc->clearUndoRedoStacks();
+    doc->setUndoRedoEnabled(true);
     applying_ = false;
     if (u.caret == pane::Caret::End) {
         editor_->moveCursor(QTextCursor::End);

@@ -9,13 +9,32 @@
 
 TSharedBufferList* SharedBufferList = nullptr;
 
+namespace {
+
+bool IsAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+    // Keys are looked up for every message: ASCII keys are compared without conversions.
+    if (IsAscii(a) && IsAscii(b))
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 int TSharedBufferList::IndexOf(const std::string& key) const {
-    const QString wanted = QString::fromUtf8(key.data(), qsizetype(key.size()));
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string& k = entries_[i].first;
-        if (QString::fromUtf8(k.data(), qsizetype(k.size())).compare(wanted, Qt::CaseInsensitive) ==
-            0)
-            return int(i);
+        if (SameKey(entries_[i].first, key)) return int(i);
     }
     return -1;
 }
