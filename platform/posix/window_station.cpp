@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -26,6 +28,12 @@ using namespace station;
 // A bound for post and bring-to-top, which must not hang on an owner whose backlog stays full.
 constexpr int kDeliverTimeoutMs = 5000;
 constexpr std::streamsize kMaxEntryBytes = 256 * 1024;
+constexpr std::size_t kMaxKept = 16;  // windows whose connection is kept
+// A kept connection idle this long is not used again: well before the owner closes idle ones
+// (after 30 s), so that it never closes one a frame is just being written to.
+constexpr auto kKeptIdleLimit = std::chrono::seconds(20);
+
+using Clock = std::chrono::steady_clock;
 
 class Fd {
 public:
@@ -36,6 +44,11 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -90,9 +103,9 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 }
 
 // Reads exactly size bytes before the deadline (none: wait while the peer lives). 1 done, 0 the
-// peer closed first, -1 the time ran out, -2 an error.
+// peer closed first, -1 the time ran out, -2 an error, -3 the peer closed before reading what
+// was sent to it (a Unix socket closed with unread data resets its peer) and nothing came.
 int ReadAll(int fd, void* data, std::size_t size, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     char* p = static_cast<char*>(data);
     while (size > 0) {
@@ -110,22 +123,151 @@ int ReadAll(int fd, void* data, std::size_t size, int timeoutMs) {
         if (r == 0) return -1;
         ssize_t n = ::recv(fd, p, size, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (n < 0 && errno == ECONNRESET)) return 0;
+        if (n < 0 && errno == ECONNRESET) return p == data ? -3 : 0;
+        if (n == 0) return 0;
         if (n < 0) return -2;
         p += n, size -= std::size_t(n);
     }
     return 1;
 }
 
+// Connections kept open after a send for the next send to the same window, one per window, of
+// this process only: a forked child does not share its parent's.
+struct KeptConnections {
+    std::mutex mutex;
+    pid_t pid = 0;
+    struct Kept {
+        int fd;
+        Clock::time_point since;
+    };
+    std::map<std::string, Kept> fds;
+
+    void ForgetParents() {
+        if (pid == ::getpid()) return;
+        for (auto& [id, kept] : fds) ::close(kept.fd);  // the parent's copies stay open
+        fds.clear();
+        pid = ::getpid();
+    }
+};
+
+KeptConnections& Kept() {
+    // Never destroyed: sends may come from atexit handlers.
+    static auto* kept = new KeptConnections;
+    return *kept;
+}
+
+// The kept connection to the window, if any and still open; the caller owns it until Keep.
+int TakeKept(const std::string& id) {
+    KeptConnections& k = Kept();
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard(k.mutex);
+        k.ForgetParents();
+        auto it = k.fds.find(id);
+        if (it == k.fds.end()) return -1;
+        fd = it->second.fd;
+        const bool stale = Clock::now() - it->second.since > kKeptIdleLimit;
+        k.fds.erase(it);
+        if (stale) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    // Between frames the owner sends nothing: anything readable means it closed the connection
+    // (idle, or gone).
+    pollfd pfd{fd, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Keep(const std::string& id, int fd) {
+    KeptConnections& k = Kept();
+    std::lock_guard<std::mutex> guard(k.mutex);
+    k.ForgetParents();
+    if (k.fds.size() >= kMaxKept) {
+        for (auto& [other, kept] : k.fds) ::close(kept.fd);
+        k.fds.clear();
+    }
+    // Another thread may have kept one meanwhile: one is enough.
+    if (!k.fds.emplace(id, KeptConnections::Kept{fd, Clock::now()}).second) ::close(fd);
+}
+
+int MillisecondsLeft(Clock::time_point start, int timeoutMs) {
+    if (timeoutMs < 0) return -1;
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return std::max(0, timeoutMs - int(spent.count()));
+}
+
+// One request and its reply on a connected socket, which is kept for the next send after a
+// good reply and closed otherwise. *unsent (when given) is set when the owner had closed the
+// connection before reading the frame: the message was not handled and may go again.
+SendOutcome Exchange(int fd, const WindowId& window, const Request& req, Clock::time_point start,
+                     int timeoutMs, bool* unsent) {
+    Fd conn(fd);
+    if (!WriteAll(fd, &req, sizeof req)) {
+        if (unsent) *unsent = true;
+        return Fail(SendStatus::NoWindow, "the window's process closed the connection", window);
+    }
+    Reply reply;
+    int read = ReadAll(fd, &reply, sizeof reply, MillisecondsLeft(start, timeoutMs));
+    if (read == -3 && unsent) *unsent = true;
+    switch (read) {
+        case 1:
+            break;
+        case 0:
+        case -3:
+            return Fail(SendStatus::NoWindow,
+                        "the window's process ended or dropped the message before answering",
+                        window);
+        case -1:
+            return Fail(SendStatus::Timeout,
+                        "the window did not answer within " + std::to_string(timeoutMs) + " ms",
+                        window);
+        default:
+            return Fail(SendStatus::Failed,
+                        std::string("cannot read the answer: ") + strerror(errno), window);
+    }
+    if (std::memcmp(reply.magic, kReplyMagic, 4) != 0)
+        return Fail(SendStatus::Failed, "the window answered with a malformed reply", window);
+    Keep(window.id, conn.release());
+    return {SendStatus::Ok, reply.result, ""};
+}
+
+// A busy owner that has not read the posts already sent may leave no room for another: a post
+// waits for room this long, then fails.
+bool CanWriteWithin(int fd, int timeoutMs) {
+    pollfd pfd{fd, POLLOUT, 0};
+    int r;
+    do {
+        r = ::poll(&pfd, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (pfd.revents & POLLOUT);
+}
+
 SendOutcome Deliver(const WindowId& window, Kind kind, std::uint32_t msg, std::uint64_t wParam,
                     std::int64_t lParam) {
-    SendOutcome out;
     if (!window) return Fail(SendStatus::NoWindow, "no window was given", window);
-    Fd fd(Connect(window, kDeliverTimeoutMs, &out));
-    if (fd.get() < 0) return out;
     Request req = MakeRequest(kind, msg, wParam, lParam);
-    if (!WriteAll(fd.get(), &req, sizeof req))
+    // On the kept connection, so that it comes after this process's earlier sends and before
+    // its later ones, as the owner reads one connection in order.
+    if (int kept = TakeKept(window.id); kept >= 0) {
+        if (CanWriteWithin(kept, kDeliverTimeoutMs) && WriteAll(kept, &req, sizeof req)) {
+            Keep(window.id, kept);
+            return {SendStatus::Ok, 0, ""};
+        }
+        ::close(kept);  // closed by the owner: once more on a new connection
+    }
+    SendOutcome out;
+    int fd = Connect(window, kDeliverTimeoutMs, &out);
+    if (fd < 0) return out;
+    if (!WriteAll(fd, &req, sizeof req)) {
+        ::close(fd);
         return Fail(SendStatus::NoWindow, "the window's process closed the connection", window);
+    }
+    Keep(window.id, fd);
     return {SendStatus::Ok, 0, ""};
 }
 
@@ -155,39 +297,19 @@ std::optional<WindowId> FindWindow(const std::string& className, const std::stri
 
 SendOutcome SendMessage(const WindowId& window, std::uint32_t msg, std::uint64_t wParam,
                         std::int64_t lParam, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
-    SendOutcome out;
     if (!window) return Fail(SendStatus::NoWindow, "no window was given", window);
-    Fd fd(Connect(window, timeoutMs, &out));
-    if (fd.get() < 0) return out;
     Request req = MakeRequest(Kind::Send, msg, wParam, lParam);
-    if (!WriteAll(fd.get(), &req, sizeof req))
-        return Fail(SendStatus::NoWindow, "the window's process closed the connection", window);
-    int left = timeoutMs;
-    if (timeoutMs >= 0) {
-        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        left = std::max(0, timeoutMs - int(spent.count()));
+    if (int kept = TakeKept(window.id); kept >= 0) {
+        bool unsent = false;
+        SendOutcome out = Exchange(kept, window, req, start, timeoutMs, &unsent);
+        // A kept connection the owner closed before taking the frame: once more on a new one.
+        if (!unsent) return out;
     }
-    Reply reply;
-    switch (ReadAll(fd.get(), &reply, sizeof reply, left)) {
-        case 1:
-            break;
-        case 0:
-            return Fail(SendStatus::NoWindow,
-                        "the window's process ended or dropped the message before answering",
-                        window);
-        case -1:
-            return Fail(SendStatus::Timeout,
-                        "the window did not answer within " + std::to_string(timeoutMs) + " ms",
-                        window);
-        default:
-            return Fail(SendStatus::Failed,
-                        std::string("cannot read the answer: ") + strerror(errno), window);
-    }
-    if (std::memcmp(reply.magic, kReplyMagic, 4) != 0)
-        return Fail(SendStatus::Failed, "the window answered with a malformed reply", window);
-    return {SendStatus::Ok, reply.result, ""};
+    SendOutcome out;
+    int fd = Connect(window, MillisecondsLeft(start, timeoutMs), &out);
+    if (fd < 0) return out;
+    return Exchange(fd, window, req, start, timeoutMs, nullptr);
 }
 
 SendOutcome PostMessage(const WindowId& window, std::uint32_t msg, std::uint64_t wParam,

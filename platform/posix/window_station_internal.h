@@ -11,8 +11,8 @@
 //               then the fields pid, class and caption, each "<name> <byte count>\n<bytes>\n",
 //               so that any caption bytes come back unchanged
 //
-// Wire format: one connection carries one request frame, in host byte order (both ends are on
-// one machine):
+// Wire format: a connection carries request frames one after another, in host byte order (both
+// ends are on one machine):
 //   offset  size  field
 //   0       4     magic "TWM1"
 //   4       2     version, 1
@@ -25,7 +25,9 @@
 //   0       4     magic "TWR1"
 //   4       4     zero
 //   8       8     result (signed)
-// and closes. Anything else (wrong magic, version or kind, a non-zero reserved field, a short
+// and reads the connection's next frame; a client sends its next frame after the reply, and may
+// keep an idle connection for later sends (the owner closes one left idle for long; see
+// window_host.cpp). Anything else (wrong magic, version or kind, a non-zero reserved field, a short
 // frame, a peer of another user, a peer silent past the read timeout) makes the owner close that
 // connection without an answer.
 

@@ -1,7 +1,9 @@
 // Owner side of the window station: a registered window's socket, read on the GUI thread by
 // socket notifiers, so messages are handled by whatever event loop runs, a modal dialog's too.
-// Each connection carries one frame (see platform/posix/window_station_internal.h); a connection
-// that breaks the format, belongs to another user or stays silent too long is closed alone.
+// A client keeps its connection and sends frame after frame on it (see
+// platform/posix/window_station_internal.h); each is handled in turn, in the order sent. A
+// connection that breaks the format, belongs to another user, owes a started frame too long or
+// stays idle too long is closed alone.
 
 #include "platform/window_host.h"
 
@@ -18,8 +20,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "../posix/window_station_internal.h"
 
@@ -27,26 +31,34 @@ namespace plat {
 namespace {
 
 using namespace station;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kReadTimeoutMs = 3000;     // a peer must deliver its frame within this time
-constexpr std::size_t kMaxPending = 64;  // connections still reading their frame
+// A peer must deliver a frame within this time once it has connected or begun the frame.
+constexpr auto kReadTimeout = std::chrono::milliseconds(3000);
+// A kept connection on which nothing comes for this long is closed; its client reconnects.
+constexpr auto kIdleTimeout = std::chrono::seconds(30);
+constexpr int kSweepMs = 250;            // how often the timeouts above are checked
+constexpr std::size_t kMaxPending = 64;  // new connections still owing their first frame
+constexpr std::size_t kMaxKept = 256;    // connections kept between frames
+constexpr int kFramesPerWake = 64;       // frames of one connection handled before others' turn
 
 struct Connection {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
-    QTimer* timer = nullptr;
     char frame[sizeof(Request)] = {};
     std::size_t have = 0;
-    std::uint64_t serial = 0;
+    bool spoke = false;          // a whole frame has come on it
+    int busy = 0;                // how many of its frames are being handled (nested loops)
+    bool dead = false;           // to be closed once its handlers have returned
+    Clock::time_point waitFrom;  // since when a frame is owed (have > 0 or !spoke) or it idles
 };
 
-void SendReply(int fd, std::int64_t result) {
+bool SendReply(int fd, std::int64_t result) {
     Reply reply{};
     std::memcpy(reply.magic, kReplyMagic, 4);
     reply.result = result;
-    // The reply fits an empty socket buffer; a client that left already is no concern.
-    ssize_t ignored = ::send(fd, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
-    (void)ignored;
+    // The client reads the reply before its next frame, so the socket buffer has room.
+    return ::send(fd, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(sizeof reply);
 }
 
 // The write end of the signal pipe; the handler only writes the signal's number to it.
@@ -70,15 +82,20 @@ struct WindowHost::Impl {
     std::string base;  // "<station folder>/<id>" once registered
     int lockFd = -1, listenFd = -1;
     QSocketNotifier* listenNotifier = nullptr;
+    QTimer* sweep = nullptr;
     bool sessionConnected = false;
-    std::uint64_t serials = 0;
     std::map<Connection*, std::unique_ptr<Connection>> connections;
 
     void Accept();
     void Read(Connection* c);
-    // Stops watching c and hands back its descriptor (to answer), or closes it (fd < 0 result).
-    int Release(Connection* c, bool keepFd);
-    void Handle(int fd, const Request& req);
+    // Handles one frame; false when the connection is to be closed.
+    bool Handle(Connection* c, const Request& req);
+    void Release(Connection* c);
+    // Release, or, while a handler of c runs, release once it has returned.
+    void Drop(Connection* c);
+    void Sweep();
+    // Closes the oldest connection among those pending (or kept) when there are more than max.
+    void Limit(bool pending, std::size_t max);
     void Unregister();
 };
 
@@ -96,89 +113,125 @@ void WindowHost::Impl::Accept() {
         auto conn = std::make_unique<Connection>();
         Connection* c = conn.get();
         c->fd = fd;
+        c->waitFrom = Clock::now();
         c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, q);
-        c->timer = new QTimer(q);
-        c->timer->setSingleShot(true);
         QObject::connect(c->notifier, &QSocketNotifier::activated, q, [this, c] { Read(c); });
-        QObject::connect(c->timer, &QTimer::timeout, q, [this, c] { Release(c, false); });
-        c->timer->start(kReadTimeoutMs);
-        c->serial = ++serials;
-        std::uint64_t serial = c->serial;
         connections[c] = std::move(conn);
+        if (!sweep->isActive()) sweep->start();
         // A client writes its frame right after connecting, so it is usually here already;
         // reading it now handles one client's messages in the order it sent them.
         QPointer<WindowHost> alive(q);
         Read(c);
         if (!alive) return;  // a handler destroyed the host
-        // Too many peers still owing their frame: this one, which did not send at once, goes.
-        // (c may be gone by now, and its address reused by a newer connection.)
-        auto it = connections.find(c);
-        if (connections.size() > kMaxPending && it != connections.end() &&
-            it->second->serial == serial)
-            Release(c, false);
+        // Too many peers still owing their first frame: the oldest goes.
+        Limit(true, kMaxPending);
     }
 }
 
-int WindowHost::Impl::Release(Connection* c, bool keepFd) {
+void WindowHost::Impl::Limit(bool pending, std::size_t max) {
+    std::size_t count = 0;
+    Connection* oldest = nullptr;
+    for (auto& [c, conn] : connections) {
+        if (c->spoke == pending) continue;
+        ++count;
+        if (c->busy == 0 && (!oldest || c->waitFrom < oldest->waitFrom)) oldest = c;
+    }
+    if (count > max && oldest) Release(oldest);
+}
+
+void WindowHost::Impl::Release(Connection* c) {
     auto it = connections.find(c);
-    if (it == connections.end()) return -1;
+    if (it == connections.end()) return;
     c->notifier->setEnabled(false);
-    c->timer->stop();
-    // Deleted later: this may run inside the notifier's or the timer's own signal.
+    // Deleted later: this may run inside the notifier's own signal.
     c->notifier->deleteLater();
-    c->timer->deleteLater();
-    int fd = c->fd;
+    ::close(c->fd);
     connections.erase(it);
-    if (keepFd) return fd;
-    ::close(fd);
-    return -1;
+    if (connections.empty()) sweep->stop();
+}
+
+void WindowHost::Impl::Sweep() {
+    const auto now = Clock::now();
+    std::vector<Connection*> late;
+    for (auto& [c, conn] : connections) {
+        if (c->busy > 0) continue;
+        const bool owing = c->have > 0 || !c->spoke;
+        if (now - c->waitFrom > (owing ? kReadTimeout : kIdleTimeout)) late.push_back(c);
+    }
+    for (Connection* c : late) Release(c);
+}
+
+void WindowHost::Impl::Drop(Connection* c) {
+    if (c->busy == 0) {
+        Release(c);
+        return;
+    }
+    // A handler of it still runs (this is its nested loop): it is closed when that returns.
+    c->dead = true;
+    c->notifier->setEnabled(false);
 }
 
 void WindowHost::Impl::Read(Connection* c) {
-    ssize_t n = ::recv(c->fd, c->frame + c->have, sizeof c->frame - c->have, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {  // closed before a whole frame, or an error
-        Release(c, false);
-        return;
+    // A frame that comes while an earlier frame's handler runs a nested loop (a modal dialog) is
+    // handled in that loop, as a window handles messages sent to it during a modal loop.
+    if (c->dead) return;
+    QPointer<WindowHost> alive(q);
+    for (int frames = 0; frames < kFramesPerWake;) {
+        ssize_t n = ::recv(c->fd, c->frame + c->have, sizeof c->frame - c->have, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {  // closed (before a whole frame, or between frames), or an error
+            Drop(c);
+            return;
+        }
+        if (c->have == 0 && c->spoke) c->waitFrom = Clock::now();  // a new frame begins
+        c->have += std::size_t(n);
+        if (c->have < sizeof c->frame) return;  // the sweep bounds the wait for the rest
+        c->have = 0;
+        ++frames;
+        auto req = ParseRequest(c->frame);
+        if (!req) {
+            Drop(c);
+            return;
+        }
+        ++c->busy;
+        if (!c->spoke) {
+            c->spoke = true;
+            // Too many connections kept between frames: the one idle longest goes; its client
+            // connects anew for its next message.
+            Limit(false, kMaxKept);
+        }
+        const bool keep = Handle(c, *req);
+        if (!alive) return;  // a handler destroyed the host; c went with it
+        --c->busy;
+        c->waitFrom = Clock::now();
+        if (!keep || c->dead) {
+            Drop(c);
+            return;
+        }
     }
-    c->have += std::size_t(n);
-    if (c->have < sizeof c->frame) return;
-    auto req = ParseRequest(c->frame);
-    if (!req) {
-        Release(c, false);
-        return;
-    }
-    int fd = Release(c, true);
-    Handle(fd, *req);
 }
 
-void WindowHost::Impl::Handle(int fd, const Request& req) {
-    // Nothing of this object is touched after the handler: it may destroy the host.
+bool WindowHost::Impl::Handle(Connection* c, const Request& req) {
     switch (Kind(req.kind)) {
-        case Kind::Send: {
-            std::int64_t result = q->Dispatch(req.msg, req.wParam, req.lParam);
-            SendReply(fd, result);
-            ::close(fd);
-            break;
-        }
+        case Kind::Send:
+            return SendReply(c->fd, q->Dispatch(req.msg, req.wParam, req.lParam));
         case Kind::Post:
-            ::close(fd);
             q->Dispatch(req.msg, req.wParam, req.lParam);
-            break;
+            return true;
         case Kind::BringToTop:
-            ::close(fd);
             if (window) {
                 window->raise();
                 window->activateWindow();
             }
-            break;
+            return true;
     }
+    return false;
 }
 
 void WindowHost::Impl::Unregister() {
     for (auto& [c, conn] : connections) {
         delete conn->notifier;
-        delete conn->timer;
         ::close(conn->fd);
     }
     connections.clear();
@@ -229,6 +282,9 @@ bool WindowHost::Register(std::string* error) {
         d->lockFd = lockFd;
         d->listenFd = listenFd;
         d->listenNotifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, this);
+        d->sweep = new QTimer(this);
+        d->sweep->setInterval(kSweepMs);
+        connect(d->sweep, &QTimer::timeout, this, [this] { d->Sweep(); });
         connect(d->listenNotifier, &QSocketNotifier::activated, this, [this] { d->Accept(); });
         return true;
     }

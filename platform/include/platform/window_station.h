@@ -11,6 +11,7 @@
 namespace plat {
 
 // Window message numbers, with the original's values.
+constexpr std::uint32_t WM_NULL = 0;
 constexpr std::uint32_t WM_CLOSE = 16;
 constexpr std::uint32_t WM_QUERYENDSESSION = 17;
 constexpr std::uint32_t WM_USER = 1024;
@@ -39,7 +40,9 @@ struct SendOutcome {
 };
 
 // Stands in for SendMessage: waits for the handler's 64-bit result. timeoutMs < 0 waits as long
-// as the owner is alive (the original waits for a busy window); otherwise gives Timeout.
+// as the owner is alive (the original waits for a busy window); otherwise gives Timeout. The
+// connection stays open for the next send to the same window from this process; one the owner
+// has closed since is replaced by a new one, once, when the message did not reach the owner.
 SendOutcome SendMessage(const WindowId& window, std::uint32_t msg, std::uint64_t wParam,
                         std::int64_t lParam, int timeoutMs = -1);
 

@@ -334,3 +334,103 @@ TEST_F(WindowStation, MalformedInputClosesThatConnectionOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Good(std::uint64_t w, std::int64_t l) {
+    std::string f = Frame("TWM1", 1, 1, 0);
+    std::memcpy(f.data() + 16, &w, 8);
+    std::memcpy(f.data() + 24, &l, 8);
+    return f;
+}
+
+// The result of each reply read from fd, or nullopt when the owner closed it first.
+std::optional<std::int64_t> ReadReply(int fd) {
+    char reply[16];
+    std::size_t have = 0;
+    pollfd p{fd, POLLIN, 0};
+    while (have < sizeof reply && poll(&p, 1, 10000) > 0) {
+        ssize_t n = recv(fd, reply + have, sizeof reply - have, 0);
+        if (n <= 0) return std::nullopt;
+        have += std::size_t(n);
+    }
+    if (have < sizeof reply || std::memcmp(reply, "TWR1", 4) != 0) return std::nullopt;
+    std::int64_t result;
+    std::memcpy(&result, reply + 8, 8);
+    return result;
+}
+
+int CountOwnSockets() {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto target = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec && target.string().rfind("socket:", 0) == 0) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(WindowStation, AConnectionCarriesFrameAfterFrameUntilOneIsMalformed) {
+    Start();
+    int other = RawConnect(id.id);
+    ASSERT_GE(other, 0);
+    std::string first = Good(1, 1);
+    ASSERT_EQ(send(other, first.data(), first.size(), MSG_NOSIGNAL), 32);
+    EXPECT_EQ(ReadReply(other), 2);
+    int fd = RawConnect(id.id);
+    ASSERT_GE(fd, 0);
+    // Three frames in one write are answered in order; then one more on the same connection.
+    std::string three = Good(1, 2) + Good(10, 20) + Good(100, 200);
+    ASSERT_EQ(send(fd, three.data(), three.size(), MSG_NOSIGNAL), 96);
+    EXPECT_EQ(ReadReply(fd), 3);
+    EXPECT_EQ(ReadReply(fd), 30);
+    EXPECT_EQ(ReadReply(fd), 300);
+    std::string later = Good(4, 5);
+    ASSERT_EQ(send(fd, later.data(), later.size(), MSG_NOSIGNAL), 32);
+    EXPECT_EQ(ReadReply(fd), 9);
+    // A malformed frame after the good ones closes that connection, and only that one.
+    std::string bad = Frame("TWM1", 1, 1, 5);
+    send(fd, bad.data(), bad.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(ClosedByOwner(fd));
+    close(fd);
+    std::string again = Good(6, 7);
+    ASSERT_EQ(send(other, again.data(), again.size(), MSG_NOSIGNAL), 32);
+    EXPECT_EQ(ReadReply(other), 13);
+    close(other);
+    EXPECT_EQ(Result(kAdd, 2, 2), 4);
+}
+
+TEST_F(WindowStation, AClientKeepsOneConnectionPerWindowAndReplacesOneTheOwnerClosed) {
+    Start();
+    ASSERT_EQ(Result(kAdd, 0, 1), 1);
+    const int sockets = CountOwnSockets();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(Result(kAdd, std::uint64_t(i), 1), i + 1);
+    ASSERT_EQ(plat::PostMessage(id, kRecord, 4, 0).status, plat::SendStatus::Ok);
+    EXPECT_EQ(Result(kRecorded), 4) << "a post is handled before a later send";
+    EXPECT_EQ(CountOwnSockets(), sockets) << "sends opened new connections";
+    // Past the owner's limit of kept connections it closes the oldest: the client's, then this.
+    int oldest = RawConnect(id.id);
+    ASSERT_GE(oldest, 0);
+    std::string frame = Good(1, 1);
+    ASSERT_EQ(send(oldest, frame.data(), frame.size(), MSG_NOSIGNAL), 32);
+    ASSERT_EQ(ReadReply(oldest), 2);
+    std::vector<int> crowd;
+    for (int i = 0; i < 256; ++i) {
+        int fd = RawConnect(id.id);
+        ASSERT_GE(fd, 0);
+        crowd.push_back(fd);
+        ASSERT_EQ(send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), 32);
+        ASSERT_EQ(ReadReply(fd), 2);
+    }
+    EXPECT_TRUE(ClosedByOwner(oldest));
+    close(oldest);
+    for (int fd : crowd) close(fd);
+    // The send goes on a new connection, once, without an error.
+    auto out = Send(kAdd, 20, 22);
+    ASSERT_EQ(out.status, plat::SendStatus::Ok) << out.error;
+    EXPECT_EQ(out.result, 42);
+    ASSERT_EQ(plat::PostMessage(id, kRecord, 5, 0).status, plat::SendStatus::Ok);
+    EXPECT_EQ(Result(kRecorded), 45);
+}
