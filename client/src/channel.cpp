@@ -58,17 +58,28 @@ tellwick_status Channel::FindViewer() {
     return TELLWICK_OK;
 }
 
-tellwick_status Channel::OpenBuffer() {
+bool Channel::MapBuffer() {
     mapping_ = plat::OpenFileMapping(product::kMappingName);
     void* view = mapping_ ? plat::MapViewOfFile(mapping_) : nullptr;
     if (!view) {
         DropBuffer();
+        return false;
+    }
+    view_ = static_cast<char*>(view);
+    viewSize_ = std::min<std::size_t>(plat::MappingSize(mapping_), product::kBufferSize);
+    return true;
+}
+
+tellwick_status Channel::OpenBuffer() {
+    if (MapBuffer()) return TELLWICK_OK;
+    // The viewer shows its window before it makes the buffer. WM_NULL is answered only once its
+    // event loop runs, that is after its start-up; then the buffer is there if it ever will be.
+    plat::SendMessage(window_, plat::WM_NULL, 0, 0, Timeout());
+    if (!MapBuffer()) {
         return Fail(TELLWICK_NO_BUFFER, std::string("The viewer runs but its shared buffer \"") +
                                             product::kMappingName +
                                             "\" cannot be opened; restart Debugger");
     }
-    view_ = static_cast<char*>(view);
-    viewSize_ = std::min<std::size_t>(plat::MappingSize(mapping_), product::kBufferSize);
     return TELLWICK_OK;
 }
 

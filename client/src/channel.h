@@ -43,6 +43,7 @@ private:
     tellwick_status Connect(bool needBuffer);
     tellwick_status FindViewer();
     tellwick_status OpenBuffer();
+    bool MapBuffer();
     void DropBuffer();
     tellwick_status SendOne(std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam,
                             const std::string_view* text, bool post, std::int64_t* result);
