@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "eintr.h"
+
 namespace plat {
 namespace {
 
@@ -30,49 +32,29 @@ std::string EnvValue(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// Closes a descriptor when it goes out of scope; flock locks die with it.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using posix::RetryEintr;
+using posix::UniqueFd;
 
 int OpenRetry(const std::string& path, int flags, mode_t mode) {
-    int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return RetryEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
 bool LockExclusive(int fd) {
-    int rc;
-    do rc = ::flock(fd, LOCK_EX);
-    while (rc < 0 && errno == EINTR);
-    return rc == 0;
+    return RetryEintr([&] { return ::flock(fd, LOCK_EX); }) == 0;
 }
 
 ssize_t PreadRetry(int fd, char* buf, std::size_t n, off_t at) {
-    ssize_t got;
-    do got = ::pread(fd, buf, n, at);
-    while (got < 0 && errno == EINTR);
-    return got;
+    return RetryEintr([&] { return ::pread(fd, buf, n, at); });
 }
 
 bool WriteAllAt(int fd, const std::string& data, off_t at) {
     std::size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = at < 0 ? ::write(fd, data.data() + done, data.size() - done)
-                           : ::pwrite(fd, data.data() + done, data.size() - done, at + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
+        const char* from = data.data() + done;
+        const std::size_t left = data.size() - done;
+        ssize_t n = RetryEintr([&] {
+            return at < 0 ? ::write(fd, from, left) : ::pwrite(fd, from, left, at + off_t(done));
+        });
         if (n <= 0) return false;
         done += std::size_t(n);
     }
@@ -276,11 +258,11 @@ std::optional<std::string> NextDialogAnswer() {
     const std::string path = EnvValue(kAnswersVar);
     if (path.empty()) return std::nullopt;
     std::lock_guard<std::mutex> guard(AnswerMutex());
-    Fd answers(OpenRetry(path, O_RDONLY, 0));
-    if (!answers.ok()) return std::nullopt;
+    UniqueFd answers(OpenRetry(path, O_RDONLY, 0));
+    if (!answers) return std::nullopt;
 
-    Fd pos(OpenRetry(path + ".pos", O_RDWR | O_CREAT, 0600));
-    if (!pos.ok() || !LockExclusive(pos.get())) return NextFromLocal(path, answers.get());
+    UniqueFd pos(OpenRetry(path + ".pos", O_RDWR | O_CREAT, 0600));
+    if (!pos || !LockExclusive(pos.get())) return NextFromLocal(path, answers.get());
 
     SavedPosition saved = ReadPosition(pos.get());
     std::uint64_t offset = ValidStart(answers.get(), saved);
@@ -293,8 +275,8 @@ std::optional<std::string> NextDialogAnswer() {
 void LogDialog(const DialogRecord& record, const std::string& answer) {
     const std::string path = EnvValue(kLogVar);
     if (path.empty()) return;
-    Fd log(OpenRetry(path, O_WRONLY | O_APPEND | O_CREAT, 0600));
-    if (!log.ok()) return;
+    UniqueFd log(OpenRetry(path, O_WRONLY | O_APPEND | O_CREAT, 0600));
+    if (!log) return;
     // One write of the whole line under the lock, so lines of several processes never mix.
     if (!LockExclusive(log.get())) return;
     WriteAllAt(log.get(), JsonLine(record, answer), -1);

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 
+#include "eintr.h"
 #include "platform/prefix.h"
 
 namespace plat {
@@ -55,21 +56,13 @@ struct MappingObject {
 
 namespace {
 
-// Retries a system call interrupted by a signal.
-template <typename F>
-auto Retry(F f) {
-    decltype(f()) r;
-    do r = f();
-    while (r == -1 && errno == EINTR);
-    return r;
-}
-
 // Exclusive lock on the prefix's lock file for the length of one create, open or close decision.
 class PrefixLock {
 public:
     explicit PrefixLock(const std::string& path) {
-        fd_ = Retry([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); });
-        if (fd_ >= 0 && Retry([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
+        fd_ = posix::RetryEintr(
+            [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); });
+        if (fd_ >= 0 && posix::RetryEintr([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -150,7 +143,8 @@ bool Unheld(int fd) {
 // Opens an existing object and takes a shared hold on it; removes it when nobody holds it (its
 // holders died). -1 when there is no live object of that name. Call under the prefix lock.
 int OpenLive(const std::string& shmName) {
-    int fd = Retry([&] { return ::shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0600); });
+    int fd =
+        posix::RetryEintr([&] { return ::shm_open(shmName.c_str(), O_RDWR | O_CLOEXEC, 0600); });
     if (fd < 0) return -1;
     struct stat st {};
     if (Unheld(fd) || ::fstat(fd, &st) != 0 || st.st_size == 0) {
@@ -158,7 +152,7 @@ int OpenLive(const std::string& shmName) {
         ::close(fd);
         return -1;
     }
-    if (Retry([&] { return ::flock(fd, LOCK_SH); }) != 0) {
+    if (posix::RetryEintr([&] { return ::flock(fd, LOCK_SH); }) != 0) {
         ::close(fd);
         return -1;
     }
@@ -197,13 +191,13 @@ void SweepUnheld(const std::string& ownStem) {
 
 int CreateFresh(const std::string& shmName, std::uint32_t size) {
     if (size == 0) return -1;
-    int fd = Retry(
+    int fd = posix::RetryEintr(
         [&] { return ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd < 0) return -1;
     // The hold comes first, so a sweep never takes a sized object for a dead one; ftruncate
     // zero-fills.
-    if (Retry([&] { return ::flock(fd, LOCK_SH); }) != 0 ||
-        Retry([&] { return ::ftruncate(fd, off_t(size)); }) != 0) {
+    if (posix::RetryEintr([&] { return ::flock(fd, LOCK_SH); }) != 0 ||
+        posix::RetryEintr([&] { return ::ftruncate(fd, off_t(size)); }) != 0) {
         ::shm_unlink(shmName.c_str());
         ::close(fd);
         return -1;
