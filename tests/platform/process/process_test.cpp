@@ -141,15 +141,23 @@ TEST(CreateProcessDetached, ChildIsDetached) {
     EXPECT_NE(getsid(pid), getsid(0));
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    // The script has become sleep by now or soon; its descriptors are 0, 1 and 2 on /dev/null.
-    std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
-    for (int i = 0; i < 500 && ReadAll("/proc/" + std::to_string(pid) + "/comm") != "sleep\n"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The script becomes sleep, which opens locale files for a moment while it starts; once it
+    // has settled, its descriptors are 0, 1 and 2 on /dev/null.
+    const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
+    const std::vector<std::string> expected{"0=/dev/null", "1=/dev/null", "2=/dev/null"};
     std::vector<std::string> targets;
-    for (auto& e : std::filesystem::directory_iterator(fdDir))
-        targets.push_back(e.path().filename().string() + "=" +
-                          std::filesystem::read_symlink(e.path()).string());
-    std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{"0=/dev/null", "1=/dev/null", "2=/dev/null"}));
+    for (int i = 0; i < 500; ++i) {
+        targets.clear();
+        if (ReadAll("/proc/" + std::to_string(pid) + "/comm") == "sleep\n") {
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(fdDir, ec))
+                targets.push_back(e.path().filename().string() + "=" +
+                                  std::filesystem::read_symlink(e.path(), ec).string());
+            std::sort(targets.begin(), targets.end());
+            if (targets == expected) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(targets, expected);
     kill(pid, SIGKILL);
 }
