@@ -117,8 +117,13 @@ QString ToDisplay(std::string_view s) {
         if (cp < 0) {
             out += QChar(kReplacement);
         } else if (cp == '\t' || (cp >= 0x20 && cp != 0x7F)) {
-            const char32_t c = static_cast<char32_t>(cp);
-            out += QString::fromUcs4(&c, 1);
+            // One code unit, or a surrogate pair, appended in place (no string per character).
+            if (cp < 0x10000) {
+                out += QChar(char16_t(cp));
+            } else {
+                out += QChar(QChar::highSurrogate(char32_t(cp)));
+                out += QChar(QChar::lowSurrogate(char32_t(cp)));
+            }
         } else if (cp == 0x7F) {
             out += QChar(kDeletePicture);
         } else {

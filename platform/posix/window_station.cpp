@@ -5,10 +5,12 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -131,6 +133,23 @@ int ReadAll(int fd, void* data, std::size_t size, int timeoutMs) {
     return 1;
 }
 
+// This process's id, cached (getpid is a system call, and this runs for every message) and
+// taken anew in a forked child.
+pid_t ProcessId() {
+    static std::atomic<pid_t> cached{0};
+    static const bool registered = [] {
+        pthread_atfork(nullptr, nullptr, [] { cached.store(0); });
+        return true;
+    }();
+    (void)registered;
+    pid_t pid = cached.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        cached.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
 // Connections kept open after a send for the next send to the same window, one per window, of
 // this process only: a forked child does not share its parent's.
 struct KeptConnections {
@@ -143,10 +162,10 @@ struct KeptConnections {
     std::map<std::string, Kept> fds;
 
     void ForgetParents() {
-        if (pid == ::getpid()) return;
+        if (pid == ProcessId()) return;
         for (auto& [id, kept] : fds) ::close(kept.fd);  // the parent's copies stay open
         fds.clear();
-        pid = ::getpid();
+        pid = ProcessId();
     }
 };
 
@@ -173,13 +192,8 @@ int TakeKept(const std::string& id) {
             return -1;
         }
     }
-    // Between frames the owner sends nothing: anything readable means it closed the connection
-    // (idle, or gone).
-    pollfd pfd{fd, POLLIN, 0};
-    if (::poll(&pfd, 1, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    // One the owner has closed since is found out by the next write (EPIPE) or, when the owner
+    // closed it with the frame unread, by the read (ECONNRESET); the caller then connects anew.
     return fd;
 }
 
