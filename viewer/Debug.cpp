@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "MessagePane.h"
@@ -228,7 +229,14 @@ void TfrmDebug::resizeEvent(QResizeEvent* event) {
 
 void TfrmDebug::SetOuterSize(int width, int height) {
     outerSize_ = QSize(width, height);
+    const QPoint framePos = pos();
     resize(outerSize_ - (frameGeometry().size() - size()));
+    // A shown window is resized by its inner area, which a platform may shift (the offscreen one
+    // pushes an inner edge left of or above its frame margin back in); the outer frame keeps its
+    // place, off the screen or not.
+    QWindow* window = windowHandle();
+    if (window && windowState() == Qt::WindowNoState && window->framePosition() != framePos)
+        window->setFramePosition(framePos);
 }
 
 void TfrmDebug::showEvent(QShowEvent* event) {

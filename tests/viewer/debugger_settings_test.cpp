@@ -1,6 +1,8 @@
 // Debugger's settings in the product key, as a process: defaults on a fresh machine, Setup's
-// values, two-state texts, a bad placement value, a maximised close, a vanished log file.
+// values, two-state texts, a bad placement value, a placement off the screen,
+// a maximised close, a vanished log file.
 
+#include <array>
 #include <filesystem>
 
 #include "RegStrings.h"
@@ -103,6 +105,21 @@ TEST_F(DebuggerProcess, BadWidthShowsConversionErrorAndKeepsTheRest) {
     EXPECT_EQ(Reg("Height"), "477");
     EXPECT_EQ(Reg("WindowState"), "0");
     EXPECT_EQ(Log(), "runs\r\n");
+}
+
+TEST_F(DebuggerProcess, PlacementOffTheScreenIsKeptAsStored) {
+    // Left, Top, Width, Height: stored before the start and expected back after the close.
+    const std::array<std::array<const char*, 4>, 3> rows = {
+        {{"-30", "-30", "700", "500"}, {"-1", "0", "650", "477"}, {"5000", "4000", "800", "600"}}};
+    const char* const names[] = {"Left", "Top", "Width", "Height"};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("placement ") + row[0] + ", " + row[1]);
+        for (std::size_t i = 0; i < row.size(); ++i) SetReg(names[i], row[i]);
+        SetReg("WindowState", "0");
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Close());
+        for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(Reg(names[i]), row[i]) << names[i];
+    }
 }
 
 TEST_F(DebuggerProcess, MaximisedCloseKeepsTheNormalPlacement) {
