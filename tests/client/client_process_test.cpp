@@ -274,3 +274,14 @@ TEST(ClientCommandLine, UsageErrorsExitTwo) {
 }
 
 }  // namespace
+
+// A viewer's window can be found a moment before its shared buffer exists: a print in that
+// moment waits for the viewer's start-up to end, then delivers, instead of failing.
+TEST(ClientViewerStart, APrintWhileTheViewerStartsWaitsForItsBuffer) {
+    ScopedPrefix prefix;
+    testing_support::Child viewer({TW_SLOW_START_VIEWER, "700"});
+    ASSERT_EQ(viewer.ReadLine(), "window");
+    EXPECT_EQ(tellwick_print("early"), TELLWICK_OK) << tellwick_last_error();
+    EXPECT_EQ(tellwick_close(), TELLWICK_OK) << tellwick_last_error();
+    EXPECT_EQ(viewer.Wait(), 0);
+}
