@@ -209,6 +209,9 @@ void WindowHost::Impl::Read(Connection* c) {
             Drop(c);
             return;
         }
+        // A sender's next frame follows our reply, so it cannot be here yet: the notifier tells
+        // when it comes (posts, which nobody waits for, may already be queued behind).
+        if (Kind(req->kind) == Kind::Send) return;
     }
 }
 
