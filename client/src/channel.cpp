@@ -12,7 +12,7 @@
 #include "RegStrings.h"
 #include "platform/files.h"
 #include "platform/prefix.h"
-#include "process_id.h"
+#include "platform/process.h"
 #include "split.h"
 
 namespace tellwick_impl {
@@ -151,7 +151,7 @@ tellwick_status Channel::SendOne(std::uint32_t msg, std::uint64_t wParam, std::i
 }
 
 tellwick_status Channel::AnnounceOnce() {
-    int pid = ProcessId();
+    int pid = plat::CurrentProcessId();
     if (announcedPid_ == pid) return TELLWICK_OK;
     announcedPid_ = pid;
     if (ReadRegString(product::kProductKey, "LogConnect", "0") != "1") return TELLWICK_OK;

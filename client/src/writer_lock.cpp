@@ -10,17 +10,18 @@
 #include <cstring>
 
 #include "Product.h"
-#include "process_id.h"
+#include "platform/process.h"
 
 namespace tellwick_impl {
 
 WriterLock::~WriterLock() {
-    if (fd_ >= 0 && ownerPid_ == ProcessId()) close(fd_);
+    if (fd_ >= 0 && ownerPid_ == plat::CurrentProcessId()) close(fd_);
 }
 
 tellwick_status WriterLock::Acquire(const std::string& prefix) {
     std::string path = prefix + "/" + product::kMappingName + ".lock";
-    if (fd_ >= 0 && ownerPid_ != ProcessId()) fd_ = -1;  // the parent's descriptor: leave it be
+    if (fd_ >= 0 && ownerPid_ != plat::CurrentProcessId())
+        fd_ = -1;  // the parent's descriptor: leave it be
     if (fd_ >= 0 && path != path_) {
         close(fd_);
         fd_ = -1;
@@ -32,7 +33,7 @@ tellwick_status WriterLock::Acquire(const std::string& prefix) {
             return Fail(TELLWICK_LOCK, "Cannot open the writers' lock file " + path_ + ": " +
                                            std::strerror(errno) + "; check the prefix folder");
         }
-        ownerPid_ = ProcessId();
+        ownerPid_ = plat::CurrentProcessId();
     }
     int rc;
     do {

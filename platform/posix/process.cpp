@@ -6,12 +6,14 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -182,6 +184,21 @@ bool CreateProcessDetached(const std::string& commandLine, std::string* error) {
         return false;
     }
     return Launch(*command, error);
+}
+
+int CurrentProcessId() {
+    static std::atomic<pid_t> cached{0};
+    static const bool registered = [] {
+        pthread_atfork(nullptr, nullptr, [] { cached.store(0); });
+        return true;
+    }();
+    (void)registered;
+    pid_t pid = cached.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        cached.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
 }
 
 }  // namespace plat

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/process.h"
 #include "window_station_internal.h"
 
 namespace plat {
@@ -133,23 +134,6 @@ int ReadAll(int fd, void* data, std::size_t size, int timeoutMs) {
     return 1;
 }
 
-// This process's id, cached (getpid is a system call, and this runs for every message) and
-// taken anew in a forked child.
-pid_t ProcessId() {
-    static std::atomic<pid_t> cached{0};
-    static const bool registered = [] {
-        pthread_atfork(nullptr, nullptr, [] { cached.store(0); });
-        return true;
-    }();
-    (void)registered;
-    pid_t pid = cached.load(std::memory_order_relaxed);
-    if (pid == 0) {
-        pid = ::getpid();
-        cached.store(pid, std::memory_order_relaxed);
-    }
-    return pid;
-}
-
 // Connections kept open after a send for the next send to the same window, one per window, of
 // this process only: a forked child does not share its parent's.
 struct KeptConnections {
@@ -162,10 +146,10 @@ struct KeptConnections {
     std::map<std::string, Kept> fds;
 
     void ForgetParents() {
-        if (pid == ProcessId()) return;
+        if (pid == CurrentProcessId()) return;
         for (auto& [id, kept] : fds) ::close(kept.fd);  // the parent's copies stay open
         fds.clear();
-        pid = ProcessId();
+        pid = CurrentProcessId();
     }
 };
 

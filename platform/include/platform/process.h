@@ -12,4 +12,8 @@ namespace plat {
 // false, with a sentence in *error, when no program was found or it could not be started.
 bool CreateProcessDetached(const std::string& commandLine, std::string* error = nullptr);
 
+// Stands in for GetCurrentProcessId: this process's id, cached (it is asked for every message)
+// and taken anew in a forked child.
+int CurrentProcessId();
+
 }  // namespace plat
