@@ -123,22 +123,33 @@ LONG Denied(const HKEY key, const Hive& hive, const std::string& operation) {
                 "key " + key->path + " was not opened with the right to " + operation);
 }
 
+// What opening and creating share: the result cleared, the root checked, the path split and
+// the root's hive opened. Returns ERROR_SUCCESS with *names, *path and *hive set.
+LONG PrepareKeyPath(HKEY root, const std::string& subKey, HKEY* result, const char* what,
+                    std::vector<std::string>* names, std::string* path,
+                    std::unique_ptr<Hive>* hive) {
+    if (!result) return Fail(ERROR_INVALID_PARAMETER, std::string("no place for the ") + what);
+    *result = nullptr;
+    if (!root || !IsValidHandle(root)) return Fail(ERROR_INVALID_HANDLE, "invalid key handle");
+    *path = JoinPath(root->path, subKey);
+    if (!SplitKeyPath(subKey, names))
+        return Fail(ERROR_INVALID_PARAMETER, "key path \"" + subKey + "\" has an empty name");
+    LONG rc = ERROR_SUCCESS;
+    *hive = Hive::Open(root->hiveId, &rc);
+    return *hive ? ERROR_SUCCESS : rc;
+}
+
 }  // namespace reg
 
 using namespace reg;
 
 LONG RegOpenKeyEx(HKEY root, const std::string& subKey, DWORD /*options*/, REGSAM access,
                   HKEY* result) {
-    if (!result) return Fail(ERROR_INVALID_PARAMETER, "no place for the opened key");
-    *result = nullptr;
-    if (!root || !IsValidHandle(root)) return Fail(ERROR_INVALID_HANDLE, "invalid key handle");
     std::vector<std::string> names;
-    std::string path = JoinPath(root->path, subKey);
-    if (!SplitKeyPath(subKey, &names))
-        return Fail(ERROR_INVALID_PARAMETER, "key path \"" + subKey + "\" has an empty name");
-    LONG rc = ERROR_SUCCESS;
-    std::unique_ptr<Hive> hive = Hive::Open(root->hiveId, &rc);
-    if (!hive) return rc;
+    std::string path;
+    std::unique_ptr<Hive> hive;
+    if (LONG rc = PrepareKeyPath(root, subKey, result, "opened key", &names, &path, &hive))
+        return rc;
     if (hive->readOnly() && (access & kWriteRights))
         return Fail(ERROR_ACCESS_DENIED, "registry file " + hive->path() +
                                              " is read-only (no write bit): cannot open key " +
@@ -151,16 +162,11 @@ LONG RegOpenKeyEx(HKEY root, const std::string& subKey, DWORD /*options*/, REGSA
 
 LONG RegCreateKeyEx(HKEY root, const std::string& subKey, const std::string& keyClass,
                     DWORD /*options*/, REGSAM access, HKEY* result, DWORD* disposition) {
-    if (!result) return Fail(ERROR_INVALID_PARAMETER, "no place for the created key");
-    *result = nullptr;
-    if (!root || !IsValidHandle(root)) return Fail(ERROR_INVALID_HANDLE, "invalid key handle");
     std::vector<std::string> names;
-    std::string path = JoinPath(root->path, subKey);
-    if (!SplitKeyPath(subKey, &names))
-        return Fail(ERROR_INVALID_PARAMETER, "key path \"" + subKey + "\" has an empty name");
-    LONG rc = ERROR_SUCCESS;
-    std::unique_ptr<Hive> hive = Hive::Open(root->hiveId, &rc);
-    if (!hive) return rc;
+    std::string path;
+    std::unique_ptr<Hive> hive;
+    if (LONG rc = PrepareKeyPath(root, subKey, result, "created key", &names, &path, &hive))
+        return rc;
     if (hive->readOnly()) return Denied(root, *hive, "create or open key " + path);
     // An existing key is opened without taking the hive's write lock.
     std::int64_t found = FindPath(*hive, root->keyId, names);
