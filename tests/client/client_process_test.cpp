@@ -20,6 +20,7 @@ extern char** environ;
 
 namespace {
 
+using client_testing::Lines;
 using client_testing::ViewerProcess;
 using testing_support::BinPath;
 using testing_support::ReadAll;
@@ -27,16 +28,6 @@ using testing_support::ReadAll;
 using testing_support::ScopedPrefix;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-// The pane's lines: its text split at CR LF, without the empty piece after the last break.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 // The line that client id prints as its i-th; tw_c_print_client makes the same.
 std::string LoadLine(int id, int i) {

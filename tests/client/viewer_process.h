@@ -14,12 +14,23 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Product.h"
 #include "RegStrings.h"
 #include "tellwick/tellwick.h"
 
 namespace client_testing {
+
+// The pane's lines: its text split at CR LF, without the empty piece after the last break.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(text.substr(start, at - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
 
 class ViewerProcess {
 public:

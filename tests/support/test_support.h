@@ -54,8 +54,10 @@ public:
         setenv(name_.c_str(), value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
+        if (hadOld_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -82,6 +84,17 @@ struct RunResult {
     std::string out, err;
 };
 
+// In a forked child: adds env to the environment and executes argv[0]; exits 127 if it cannot.
+[[noreturn]] inline void ExecChild(const std::vector<std::string>& argv,
+                                   const std::map<std::string, std::string>& env) {
+    for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
 // Runs argv[0] (a path) with argv, extra environment entries added to the present environment,
 // stdinText on standard input; kills it after timeoutMs.
 inline RunResult Run(const std::vector<std::string>& argv,
@@ -93,12 +106,7 @@ inline RunResult Run(const std::vector<std::string>& argv,
     if (pid == 0) {
         dup2(in[0], 0), dup2(out[1], 1), dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        ExecChild(argv, env);
     }
     close(in[0]), close(out[1]), close(err[1]);
     signal(SIGPIPE, SIG_IGN);
@@ -152,12 +160,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0), dup2(out[1], 1);
-            for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
+            ExecChild(argv, env);
         }
         close(in[0]), close(out[1]);
         in_ = in[1], out_ = out[0];
@@ -219,7 +222,9 @@ private:
 };
 
 // Path of a built program.
-inline std::string BinPath(const std::string& name) { return std::string(TELLWICK_BIN_DIR) + "/" + name; }
+inline std::string BinPath(const std::string& name) {
+    return std::string(TELLWICK_BIN_DIR) + "/" + name;
+}
 
 inline std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
