@@ -12,7 +12,7 @@
 namespace {
 
 // How long appends may wait before the widget shows them.
-constexpr int kFlushDelayMs = 10;
+constexpr int kFlushDelayMs = 20;
 
 bool MayTouchPane(QEvent::Type type) {
     switch (type) {
