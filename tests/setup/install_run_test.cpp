@@ -161,12 +161,8 @@ TEST_F(InstallRun, ProgramFolderTwoLevelsDownFailsEveryProgramFile) {
 }
 
 TEST_F(InstallRun, EnterInAFolderFieldInstallsIntoTheNormalisedFolder) {
-    auto form = Start();
-    form->cbExpress->setChecked(false);
-    QTest::mouseClick(form->pbInstall, Qt::LeftButton);
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto form = StartOnFolderPage();
+    ASSERT_FALSE(HasFailure());
     const std::string typed = Scratch("typed");
     form->efTellwickDestDir->setFocus();
     form->efTellwickDestDir->setText(QString::fromStdString(typed));

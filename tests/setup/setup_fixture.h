@@ -12,9 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 
 #include "InstallFiles.h"
 #include "Product.h"
@@ -91,6 +94,18 @@ protected:
 
     std::unique_ptr<setup::TfrmSetup> Start() {
         return std::make_unique<setup::TfrmSetup>(SetupDir());
+    }
+
+    // Setup with Express Setup off, moved on to its folder page and shown as the active window,
+    // so that focus changes in its fields behave as for a person.
+    std::unique_ptr<setup::TfrmSetup> StartOnFolderPage() {
+        auto form = Start();
+        form->cbExpress->setChecked(false);
+        QTest::mouseClick(form->pbInstall, Qt::LeftButton);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
     }
 
     // The argument notepad was started with, waiting for it up to a few seconds; "" if never.

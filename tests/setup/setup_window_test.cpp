@@ -208,12 +208,8 @@ TEST_F(SetupWindow, LeavingAFolderFieldEndsItWithASlash) {
 
 TEST_F(SetupWindow, FocusLeavingAFieldRunsTheExitHandler) {
     InstallDelphi("3.0");
-    auto form = Start();
-    form->cbExpress->setChecked(false);
-    QTest::mouseClick(form->pbInstall, Qt::LeftButton);
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto form = StartOnFolderPage();
+    ASSERT_FALSE(HasFailure());
     form->efLibraryDestDir->setFocus();
     form->efLibraryDestDir->setText("/opt/lib");
     form->efTellwickDestDir->setFocus();
